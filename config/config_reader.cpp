@@ -1,0 +1,3 @@
+#include "config/config_reader.h"
+
+bool read_config(const std::string&) { return false; }

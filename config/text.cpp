@@ -1,0 +1,123 @@
+#include "config/text.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "config/settings.h"
+
+namespace {
+constexpr size_t read_block = 1 << 16;
+}
+
+LineReader::~LineReader() { close(); }
+
+bool LineReader::open(const std::string& file_name) {
+    close();
+    file = std::fopen(file_name.c_str(), "rb");
+    if (file == nullptr) return false;
+    buffer = static_cast<char*>(std::malloc(read_block));
+    position = length = 0;
+    at_end = read_error = had_line_feed = false;
+    return true;
+}
+
+void LineReader::close() {
+    if (file != nullptr) std::fclose(file);
+    file = nullptr;
+    std::free(buffer);
+    buffer = nullptr;
+}
+
+bool LineReader::next(std::string& line) {
+    line.clear();
+    had_line_feed = false;
+    if (file == nullptr) return false;
+    bool any = false;
+    for (;;) {
+        if (position == length) {
+            if (at_end) return any;
+            length = std::fread(buffer, 1, read_block, file);
+            position = 0;
+            if (length < read_block) {
+                if (std::ferror(file)) read_error = true;
+                at_end = true;
+            }
+            if (length == 0) return any;
+        }
+        const char* start = buffer + position;
+        const void* found = std::memchr(start, '\n', length - position);
+        if (found != nullptr) {
+            size_t count = static_cast<size_t>(static_cast<const char*>(found) - start);
+            line.append(start, count);
+            position += count + 1;
+            had_line_feed = true;
+            return true;
+        }
+        line.append(start, length - position);
+        position = length;
+        any = true;
+    }
+}
+
+std::string next_token(const std::string& line, size_t& position, bool data_mode) {
+    std::string token;
+    const size_t size = line.size();
+    for (;;) {
+        if (position >= size) break;
+        size_t tab = line.find('\t', position);
+        if (tab == std::string::npos) break;
+        size_t first = line.find_first_not_of(' ', position);
+        if (first == tab) {
+            position = tab + 1;
+            if (data_mode) return token;
+            continue;
+        }
+        token.assign(line, first, tab - first);
+        position = tab + 1;
+        goto finish;
+    }
+    // Last token of the line.
+    if (position < size) {
+        size_t first = line.find_first_not_of(' ', position);
+        if (first != std::string::npos) token.assign(line, first, std::string::npos);
+    }
+    position = size;
+finish:
+    if (!data_mode && token.size() >= 2 && token[0] == '/' && token[1] == '/') token.clear();
+    if (!token.empty() && token[0] == '%') {
+        auto found = settings.text_params.find(token);
+        if (found != settings.text_params.end()) token = found->second;
+    }
+    return token;
+}
+
+bool is_comment(const char* text) {
+    while (*text == ' ') ++text;
+    return text[0] == ';' || (text[0] == '/' && text[1] == '/');
+}
+
+bool is_comment(const std::string& text) { return is_comment(text.c_str()); }
+
+void split_at_star(const std::string& value, std::string& prefix, std::string& suffix) {
+    size_t first = value.find('*');
+    if (first == std::string::npos) {
+        prefix.clear();
+        suffix = value;
+        return;
+    }
+    size_t last = value.rfind('*');
+    prefix = value.substr(0, first);
+    suffix = value.substr(last + 1);
+}
+
+int32_t find_species(const std::string& token) {
+    if (token.empty() || is_comment(token)) return no_target;
+    if (token[0] == '*') {
+        for (size_t k = 0; k < settings.taxa.size(); ++k)
+            if (settings.taxa[k].name == token) return -static_cast<int32_t>(k);
+        return no_target;
+    }
+    for (int32_t s = 0; s < settings.species_count && s < static_cast<int32_t>(settings.species.size()); ++s)
+        if (settings.species[static_cast<size_t>(s)].name == token) return s;
+    return no_target;
+}

@@ -1,0 +1,3 @@
+#include "data/readers.h"
+
+bool read_gene_pairs(int32_t, bool) { return false; }

@@ -1,0 +1,13 @@
+// The six readers of data files. Each prints its own messages and returns
+// false on failure.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+bool read_gene_info(int32_t species_index);
+bool read_homology_pairs(int32_t species_a, int32_t species_b);
+bool read_gene_pairs(int32_t species_index, bool paralogs);
+bool read_clusters(const std::string& file_name);
+bool read_orthogroups(const std::string& file_name);
+bool read_similarity_matrix(int32_t species_index, bool self_matrix);

@@ -1,0 +1,81 @@
+// The records that hold the genomes and the homology evidence in memory.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct Gene;
+struct Contig;
+
+// A link from the gene that holds it to a partner gene.
+struct HomologLink {
+    Gene* partner;
+    double e_value;
+    float score;
+    float rank;
+    float back_rank;
+
+    HomologLink(Gene* partner, double e_value, float score, float rank, float back_rank)
+        : partner(partner), e_value(e_value), score(score), rank(rank), back_rank(back_rank) {}
+};
+
+// Values of the links made from pair-type evidence.
+constexpr double pair_link_e_value = 0.0;
+constexpr float pair_link_score = 1000000.0f;
+constexpr float pair_link_rank = 10.0f;
+
+struct Gene {
+    std::string name;
+    int32_t start = 0;
+    int32_t end = 0;
+    int32_t strand = 0;
+    std::vector<std::vector<HomologLink>> links;  // indexed by partner species
+    std::vector<std::string> fields;              // raw column texts of the data row
+    int32_t species = -1;
+    Contig* contig = nullptr;
+    bool trace = false;
+
+    Gene();  // one empty link list per species known at this moment
+};
+
+struct Contig {
+    std::string name;
+    std::map<std::string, Gene> genes;  // byte order of the gene names
+    bool trace = false;
+};
+
+struct Species {
+    std::string name;
+    bool used = false;
+    bool homologs_needed = false;
+    bool paralogs_needed = false;
+    bool count_wanted = false;
+    std::map<std::string, Contig> contigs;  // byte order of the contig names
+    std::vector<std::string> column_names;
+    std::vector<int32_t> column_field;
+    std::vector<int32_t> field_column;
+
+    explicit Species(const std::string& name) : name(name) {}
+};
+
+struct Taxon {
+    std::string name = "*";
+    int32_t member_count = 0;
+    std::vector<int32_t> members;
+};
+
+// True when link a must stand before link b: E-value ascending, score
+// descending, then partner name in unsigned byte order.
+bool link_order(const HomologLink& a, const HomologLink& b);
+
+// True when neither gene lists the other yet; remembers the last pair asked
+// so that a pair named twice in a row costs no list scan.
+bool not_yet_linked(Gene* a, Gene* b);
+
+// Adds the pair-type link a->b and b->a (E-value 0, score 1e6, ranks 10).
+void link_both_ways(Gene* a, Gene* b);
+
+// Forgets the memo of not_yet_linked (tests run several data sets in one process).
+void reset_link_memo();

@@ -1,0 +1,50 @@
+// The driver's phases, in the order main runs them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+// Start of the run in seconds (MPI clock with several processes, else the process clock).
+extern double start_time;
+
+// Wall-clock seconds since the process started.
+double process_clock_seconds();
+
+// Program start: help request, usage text, command line.
+bool is_help_request(int argc, char** argv);
+std::string program_name(const char* argument0);
+void print_usage(const char* argument0);
+// Fills settings from the options and parameters and names the two files;
+// returns 0, or the exit code 1 after printing the message.
+int parse_command_line(int argc, char** argv, std::string& config_file_name,
+                       std::string& result_file_name);
+
+// Run set-up: configuration, result file, console report and predicate
+// listing. Returns 0, or the exit code (2 or 3) after printing the message.
+int set_up_run(const std::string& config_file_name, const std::string& result_file_name);
+void print_predicate();
+
+// Longest ADD path (the result columns) and the species each run needs.
+void find_longest_path();
+void mark_needed_species();
+
+// Reads every data file the mode needs, in its order, with the logging
+// set-up; false after a reader failed and the driver's line was printed.
+bool read_data_files();
+void set_up_logging();
+
+// Re-ranking of the link lists (matrix mode) and the paralog counts.
+void rerank_homologs();
+void set_paralog_counts();
+
+// The result file.
+void write_heading();
+void write_result_block(Gene* gene, const std::vector<Group>& result_groups);
+
+// Statistics of the reference species, main loop, and the end of the run.
+void print_statistics();
+int32_t run_main_loop();  // returns the number of selected genes of this process
+void finish_run(int32_t selected_count);

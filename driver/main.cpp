@@ -1,0 +1,35 @@
+// The program's entry: runs the phases of a job in their order.
+#include <cstdlib>
+#include <string>
+
+#include "config/settings.h"
+#include "driver/driver.h"
+#include "driver/mpi_layer.h"
+
+int main(int argc, char** argv) {
+    mpi_start(&argc, &argv);
+    if (is_help_request(argc, argv)) {
+        print_usage(argv[0]);
+        mpi_finish();
+        return 0;
+    }
+    start_time = settings.process_count > 1 ? mpi_wtime() : process_clock_seconds();
+
+    std::string config_file_name, result_file_name;
+    int code = parse_command_line(argc, argv, config_file_name, result_file_name);
+    if (code != 0) std::exit(code);
+
+    code = set_up_run(config_file_name, result_file_name);
+    if (code != 0) std::exit(code);
+    find_longest_path();
+    mark_needed_species();
+
+    if (!read_data_files()) std::exit(2);
+    set_paralog_counts();
+
+    write_heading();
+    print_statistics();
+    int32_t selected_count = run_main_loop();
+    finish_run(selected_count);
+    return 0;
+}

@@ -1,0 +1,3 @@
+#include "driver/driver.h"
+
+int32_t run_main_loop() { return 0; }

@@ -1,0 +1,31 @@
+// The only unit that speaks MPI. vantrelmpi links mpi_layer_mpi.cpp; the
+// deliverables without MPI link mpi_layer_none.cpp, where every call is a
+// one-process no-op.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// True in the deliverable built with MPI.
+bool mpi_built();
+
+// Starts MPI and sets process_count and process_rank; keeps MPI only for a
+// job of two or more processes.
+void mpi_start(int* argc, char*** argv);
+
+// -N given: inside a job of several processes, rank 0 goes on alone as a
+// one-process run and every other rank shuts MPI down and exits with 0.
+void mpi_leave_job();
+
+// Shuts MPI down when it is still running (help request and normal end).
+void mpi_finish();
+
+double mpi_wtime();
+void mpi_barrier();
+int64_t mpi_sum_on_root(int64_t value);
+
+// The shared result file of a job of several processes: rank 0 deletes an
+// old file, all meet at a barrier, then open it collectively in atomic mode.
+bool mpi_open_result(const std::string& file_name);
+bool mpi_write_shared(const std::string& text);
+bool mpi_close_result();

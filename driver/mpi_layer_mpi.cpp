@@ -1,0 +1,91 @@
+#include <mpi.h>
+
+#include <cstdlib>
+
+#include "config/settings.h"
+#include "driver/driver.h"
+#include "driver/mpi_layer.h"
+
+namespace {
+bool mpi_running = false;   // initialised and not yet shut down
+MPI_File result_mpi_file;
+bool result_open = false;
+}  // namespace
+
+bool mpi_built() { return true; }
+
+void mpi_start(int* argc, char*** argv) {
+    MPI_Init(argc, argv);
+    MPI_Comm_size(MPI_COMM_WORLD, &settings.process_count);
+    MPI_Comm_rank(MPI_COMM_WORLD, &settings.process_rank);
+    int initialised = 0;
+    MPI_Initialized(&initialised);
+    if (!initialised) {
+        settings.process_count = 1;
+        settings.process_rank = 0;
+        return;
+    }
+    if (settings.process_count < 2) {
+        MPI_Finalize();
+        settings.process_count = 1;
+        settings.process_rank = 0;
+        return;
+    }
+    mpi_running = true;
+}
+
+void mpi_leave_job() {
+    if (!mpi_running) return;
+    int rank = 0;
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    if (rank != 0) {
+        MPI_Finalize();
+        std::exit(0);
+    }
+    // Rank 0 runs the whole job alone: its times come from the process clock.
+    start_time = process_clock_seconds();
+}
+
+void mpi_finish() {
+    if (!mpi_running) return;
+    mpi_running = false;
+    MPI_Finalize();
+}
+
+double mpi_wtime() { return MPI_Wtime(); }
+
+void mpi_barrier() {
+    if (mpi_running && settings.process_count > 1) MPI_Barrier(MPI_COMM_WORLD);
+}
+
+int64_t mpi_sum_on_root(int64_t value) {
+    if (!(mpi_running && settings.process_count > 1)) return value;
+    long long local = value, total = 0;
+    MPI_Reduce(&local, &total, 1, MPI_LONG_LONG, MPI_SUM, 0, MPI_COMM_WORLD);
+    return total;
+}
+
+bool mpi_open_result(const std::string& file_name) {
+    if (settings.process_rank == 0) MPI_File_delete(const_cast<char*>(file_name.c_str()), MPI_INFO_NULL);
+    MPI_Barrier(MPI_COMM_WORLD);
+    int rc = MPI_File_open(MPI_COMM_WORLD, const_cast<char*>(file_name.c_str()),
+                           MPI_MODE_WRONLY | MPI_MODE_CREATE, MPI_INFO_NULL, &result_mpi_file);
+    if (rc != MPI_SUCCESS) return false;
+    result_open = true;
+    MPI_File_set_atomicity(result_mpi_file, 1);
+    return true;
+}
+
+bool mpi_write_shared(const std::string& text) {
+    if (!result_open) return false;
+    MPI_Status status;
+    int rc = MPI_File_write_shared(result_mpi_file, const_cast<char*>(text.data()),
+                                   static_cast<int>(text.size()), MPI_CHAR, &status);
+    return rc == MPI_SUCCESS;
+}
+
+bool mpi_close_result() {
+    if (!result_open) return true;
+    result_open = false;
+    return MPI_File_close(&result_mpi_file) == MPI_SUCCESS;
+}

@@ -1,0 +1,12 @@
+#include "driver/mpi_layer.h"
+
+bool mpi_built() { return false; }
+void mpi_start(int*, char***) {}
+void mpi_leave_job() {}
+void mpi_finish() {}
+double mpi_wtime() { return 0.0; }
+void mpi_barrier() {}
+int64_t mpi_sum_on_root(int64_t value) { return value; }
+bool mpi_open_result(const std::string&) { return false; }
+bool mpi_write_shared(const std::string&) { return false; }
+bool mpi_close_result() { return true; }

@@ -1,0 +1,41 @@
+// The search engine: gene groups, their tests, the partner search, the
+// backcheck and the predicate interpreter.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "data/records.h"
+
+// Up to three genes treated as one unit, with the search limits of the
+// operator that built it. reset_group gives it its defaults.
+struct Group {
+    int32_t gene_count;
+    int32_t resume_slots;
+    int32_t slot_flags;
+    float rank_limit;
+    float score_limit;
+    float found_rank;
+    float found_score;
+    double evalue_limit;
+    Gene* genes[3];
+};
+
+// The engine's four working groups.
+extern Group group0, group1, group2, group3;
+
+void reset_group(Group& group);
+void assign_group(Group& target, const Group& source);
+void load_slot_limits(Group& group, int slot);
+bool span_exceeded(const Group& group, int32_t limit, int32_t direction);
+bool is_collinear(const Group& first, const Group& second);
+float best_score(const std::vector<HomologLink>& links);
+
+// Searches the partner group of the source group of the kind (0, 1: group0
+// into group1; 2, 3: group2 into group3; odd kinds with the backcheck).
+bool find_partner_group(int32_t kind, int32_t target, int32_t range, int32_t direction);
+bool backcheck_group(int32_t kind, int32_t range);
+
+// Runs the compiled predicate for one reference gene; appends one group to
+// result_groups for every ADD executed. True when it ends in YES.
+bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups);

@@ -1,0 +1,81 @@
+// Helpers shared by the tests: temporary folders, files, and running the
+// programs with their console output captured.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace test_util {
+
+// A fresh folder below the system's temporary folder, removed at the end.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vantrel-XXXXXX").string();
+        char* made = mkdtemp(pattern.data());
+        if (made == nullptr) std::abort();
+        path = made;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string file(const std::string& name) const { return (path / name).string(); }
+};
+
+inline void write_file(const std::string& name, const std::string& text) {
+    std::ofstream out(name, std::ios::binary);
+    out << text;
+}
+
+inline std::string read_file(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+struct RunResult {
+    int exit_code = -1;
+    std::string out;  // standard output
+    std::string err;  // error stream
+};
+
+// Runs a shell command in the folder, capturing both streams.
+inline RunResult run_in(const std::string& folder, const std::string& command) {
+    TempDir capture;
+    std::string out_file = capture.file("stdout"), err_file = capture.file("stderr");
+    std::string full = "cd '" + folder + "' && " + command + " >'" + out_file + "' 2>'" + err_file + "' </dev/null";
+    int status = std::system(full.c_str());
+    RunResult result;
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.out = read_file(out_file);
+    result.err = read_file(err_file);
+    return result;
+}
+
+// The programs under test, as shell words.
+inline std::string lite() { return VANTREL_LITE; }
+inline std::string mpi_program() { return VANTREL_MPI_PROGRAM; }
+inline std::string synteny_program() { return VANTREL_SYNTENY; }
+inline std::string synteny_command() { return std::string(VANTREL_QEMU) + " " + VANTREL_SYNTENY; }
+inline std::string mpirun(int processes) {
+    return "OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_btl_vader_single_copy_mechanism=none " +
+           std::string(VANTREL_MPIRUN) + " --oversubscribe -np " + std::to_string(processes) + " " +
+           VANTREL_MPI_PROGRAM;
+}
+inline bool have_mpi() { return std::string(VANTREL_MPI_PROGRAM).size() > 0 && std::string(VANTREL_MPIRUN).size() > 0; }
+inline bool have_synteny() { return std::string(VANTREL_SYNTENY).size() > 0 && std::string(VANTREL_QEMU).size() > 0; }
+
+inline std::string source_file(const std::string& relative) {
+    return std::string(VANTREL_SOURCE_DIR) + "/" + relative;
+}
+
+}  // namespace test_util
