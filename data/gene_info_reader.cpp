@@ -1,3 +1,164 @@
+// Reads the gene information file of one species: its column layout from the
+// heading, then one protein per row, building contigs, genes and gene_map.
+#include <iostream>
+#include <string>
+
+#include "config/settings.h"
+#include "config/text.h"
+#include "data/reader_common.h"
 #include "data/readers.h"
 
-bool read_gene_info(int32_t) { return false; }
+namespace {
+
+// Reads the heading into the species' layout; false when a required field is missing.
+bool read_info_heading(Species& species, const std::string& heading, const std::string& file_name) {
+    size_t position = 0;
+    for (int32_t column = 0;; ++column) {
+        std::string text = next_token(heading, position, true);
+        if (text.empty()) break;
+        int32_t field = -1;
+        for (int32_t i = 0; i < settings.field_count; ++i) {
+            if (settings.field_names[static_cast<size_t>(i)] == text) {
+                field = i;
+                break;
+            }
+        }
+        if (field >= 0) species.field_column[static_cast<size_t>(field)] = column;
+        species.column_field.push_back(field);
+        species.column_names.push_back(std::move(text));
+    }
+    for (size_t field = 0; field < 6; ++field) {
+        if (species.field_column[field] < 0) {
+            if (settings.process_rank == 0)
+                std::cout << "Required field '" << settings.field_names[field] << "' of " << species.name
+                          << " is absent in " << file_name << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+void print_format_error(int32_t line_number, const Species& species) {
+    if (settings.process_rank == 0)
+        std::cout << "Line " << line_number << " format error: " << species.name << '\n';
+}
+
+}  // namespace
+
+bool read_gene_info(int32_t species_index) {
+    Species& species = settings.species[static_cast<size_t>(species_index)];
+    const std::string file_name = settings.info_prefix + species.name + settings.info_suffix;
+    LineReader reader;
+    if (!reader.open(file_name)) {
+        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
+        return false;
+    }
+
+    std::string line;
+    reader.next(line);
+    if (reader.read_error) return false;
+    const bool heading_at_end = !reader.had_line_feed;
+    remove_final_cr(line);
+    if (!read_info_heading(species, line, file_name)) return false;
+
+    // Columns that the rows fill; the count column after them always starts empty.
+    const size_t row_columns = species.column_names.size();
+    if (species.count_wanted && settings.count_field >= 0 &&
+        settings.count_field < static_cast<int32_t>(species.field_column.size())) {
+        species.field_column[static_cast<size_t>(settings.count_field)] = static_cast<int32_t>(row_columns);
+        species.column_names.push_back(count_field_name);
+        species.column_field.push_back(settings.count_field);
+    }
+    const size_t all_columns = species.column_names.size();
+    const size_t protein_column = static_cast<size_t>(species.field_column[0]);
+    const size_t gene_column = static_cast<size_t>(species.field_column[1]);
+    const size_t contig_column = static_cast<size_t>(species.field_column[2]);
+    const size_t start_column = static_cast<size_t>(species.field_column[3]);
+    const size_t end_column = static_cast<size_t>(species.field_column[4]);
+    const size_t strand_column = static_cast<size_t>(species.field_column[5]);
+
+    const bool listing = pair_listing_on(false);
+    const bool show_progress = console_below(3);
+    std::ostream& progress = progress_stream(listing);
+
+    int32_t line_counter = 1;
+    int32_t genes_created = 0;
+    int32_t proteins = 0;
+    int32_t errors = 0;
+
+    // Row records, reused for every row.
+    Contig contig_row;
+    Gene gene_row;
+    gene_row.species = species_index;
+    gene_row.fields.resize(all_columns);
+
+    if (!heading_at_end) {
+        for (;;) {
+            bool got = reader.next(line);
+            ++line_counter;
+            if (reader.read_error) return false;
+            if (!got) break;
+            const bool at_end = !reader.had_line_feed;
+            remove_final_cr(line);
+
+            size_t position = 0;
+            for (size_t column = 0; column < row_columns; ++column)
+                gene_row.fields[column] = next_token(line, position, true);
+            for (size_t column = row_columns; column < all_columns; ++column) gene_row.fields[column].clear();
+
+            const std::string& protein = gene_row.fields[protein_column];
+            if (!protein.empty()) {
+                ++proteins;
+                gene_row.name = gene_row.fields[gene_column];
+                contig_row.name = gene_row.fields[contig_column];
+                if (!gene_row.name.empty() && !contig_row.name.empty()) {
+                    if (!read_coordinate(gene_row.fields[start_column], gene_row.start) ||
+                        !read_coordinate(gene_row.fields[end_column], gene_row.end) ||
+                        !read_strand(gene_row.fields[strand_column], gene_row.strand)) {
+                        print_format_error(line_counter, species);
+                        return false;
+                    }
+                    auto contig_entry = species.contigs.find(contig_row.name);
+                    if (contig_entry == species.contigs.end())
+                        contig_entry = species.contigs.emplace(contig_row.name, contig_row).first;
+                    Contig& contig = contig_entry->second;
+                    gene_row.contig = &contig;
+
+                    auto gene_entry = contig.genes.find(gene_row.name);
+                    Gene* stored;
+                    if (gene_entry == contig.genes.end()) {
+                        ++genes_created;
+                        stored = &contig.genes.emplace(gene_row.name, gene_row).first->second;
+                    } else {
+                        stored = &gene_entry->second;
+                        if (gene_row.start < stored->start) stored->start = gene_row.start;
+                        if (gene_row.end > stored->end) stored->end = gene_row.end;
+                    }
+                    settings.gene_map.try_emplace(gene_row.name, stored);
+                    if (!settings.gene_map.try_emplace(protein, stored).second) {
+                        ++errors;
+                        if (settings.process_rank == 0 && settings.effective_console_level() == 0)
+                            std::cout << "Duplicate protein " << protein << " in line " << line_counter << '\n';
+                    }
+                }
+                if (show_progress && line_counter % 1000 == 0) progress << line_counter << "    \r";
+            }
+            if (at_end) break;
+        }
+    }
+    reader.close();
+
+    int32_t one_gene = 0;
+    int32_t two_genes = 0;
+    for (const auto& [name, contig] : species.contigs) {
+        if (contig.genes.size() == 1) ++one_gene;
+        if (contig.genes.size() == 2) ++two_genes;
+    }
+    if (show_progress) {
+        std::cout << "Lines read: " << line_counter << "  genes: " << genes_created << "  proteins: " << proteins
+                  << "  contigs: " << species.contigs.size() << "  c1: " << one_gene << "  c2: " << two_genes;
+        if (errors > 0) std::cout << "  errors: " << errors;
+        std::cout << '\n';
+    }
+    return true;
+}

@@ -1,3 +1,62 @@
+// Reads a homolog or paralog pair file of one species: two gene names or
+// protein identifiers a line, each pair linked both ways once.
+#include <iomanip>
+#include <iostream>
+#include <string>
+
+#include "config/settings.h"
+#include "config/text.h"
+#include "data/reader_common.h"
 #include "data/readers.h"
 
-bool read_gene_pairs(int32_t, bool) { return false; }
+bool read_gene_pairs(int32_t species_index, bool paralogs) {
+    const Species& species = settings.species[static_cast<size_t>(species_index)];
+    const std::string file_name = paralogs ? settings.paralog_prefix + species.name + settings.paralog_suffix
+                                           : settings.homology_prefix + species.name + settings.homology_suffix;
+    LineReader reader;
+    if (!reader.open(file_name)) {
+        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
+        return false;
+    }
+
+    const bool listing = pair_listing_on(true);
+    const bool show_progress = console_below(3);
+    std::ostream& progress = progress_stream(listing);
+    const auto map_end = settings.gene_map.end();
+
+    std::string line;
+    int64_t line_number = 1;
+    int64_t new_pairs = 0;
+    for (;; ++line_number) {
+        bool got = reader.next(line);
+        if (reader.read_error) return false;
+        if (!got) break;
+        const bool at_end = !reader.had_line_feed;
+        remove_final_cr(line);
+
+        size_t position = 0;
+        std::string first_name = next_token(line, position, true);
+        std::string second_name = next_token(line, position, true);
+        if (!first_name.empty() && !second_name.empty()) {
+            auto first = settings.gene_map.find(first_name);
+            auto second = first == map_end ? map_end : settings.gene_map.find(second_name);
+            if (second != map_end) {
+                Gene* g1 = first->second;
+                Gene* g2 = second->second;
+                if (pair_listed(listing, g1, g2))
+                    std::cerr << settings.species[static_cast<size_t>(g1->species)].name << '\t' << g1->name << '\t'
+                              << settings.species[static_cast<size_t>(g2->species)].name << '\t' << g2->name << '\n';
+                if (g1 != g2 && not_yet_linked(g1, g2)) {
+                    link_both_ways(g1, g2);
+                    ++new_pairs;
+                }
+                if (show_progress && line_number % 100000 == 0)
+                    progress << progress_erase << std::right << std::setw(9) << line_number;
+            }
+        }
+        if (at_end) break;
+    }
+    reader.close();
+    if (show_progress) std::cout << progress_erase << std::right << std::setw(9) << new_pairs;
+    return true;
+}

@@ -1,3 +1,269 @@
+// Reads the pairwise homology file of two species: a heading with one block of
+// columns per species, then one homologous pair per row. The rows are the only
+// source of the genes in this mode, so the reader creates contigs and genes.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "config/settings.h"
+#include "config/text.h"
+#include "data/reader_common.h"
 #include "data/readers.h"
 
-bool read_homology_pairs(int32_t, int32_t) { return false; }
+namespace {
+
+// The first field from 1 on whose name equals the text, or -1.
+int32_t named_field(const std::string& text) {
+    for (int32_t i = 1; i < settings.field_count; ++i)
+        if (settings.field_names[static_cast<size_t>(i)] == text) return i;
+    return -1;
+}
+
+void print_invalid_heading(const std::string& file_name) {
+    if (settings.process_rank == 0) std::cout << "Invalid heading in " << file_name << '\n';
+}
+
+// The first of the fields 0 to 5 without a column, or -1.
+int32_t missing_field(const Species& species) {
+    for (int32_t field = 0; field < 6; ++field)
+        if (species.field_column[static_cast<size_t>(field)] < 0) return field;
+    return -1;
+}
+
+// Compares the next heading columns with a stored layout; first_text, when
+// given, is the block's first column, already taken.
+bool compare_block(const Species& species, const std::string& heading, size_t& position,
+                   const std::string* first_text, const std::string& file_name) {
+    for (size_t k = 0; k < species.column_names.size(); ++k) {
+        std::string text = (k == 0 && first_text != nullptr) ? *first_text : next_token(heading, position, true);
+        if (text.empty()) {
+            print_invalid_heading(file_name);
+            return false;
+        }
+        if (text != species.column_names[k]) {
+            if (settings.process_rank == 0)
+                std::cout << "Inconsistent " << species.name << " field " << k << " in " << file_name << '\n';
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first species' block; leaves the second block's first column in second_first.
+bool read_first_block(Species& species, const std::string& heading, size_t& position,
+                      std::string& second_first, const std::string& file_name) {
+    if (!species.column_names.empty()) {
+        if (!compare_block(species, heading, position, nullptr, file_name)) return false;
+        second_first = next_token(heading, position, false);
+        return true;
+    }
+    for (int32_t column = 0;; ++column) {
+        std::string text = next_token(heading, position, true);
+        if (text.empty()) {
+            print_invalid_heading(file_name);
+            return false;
+        }
+        int32_t field;
+        if (text == settings.field_names[0]) {
+            if (species.field_column[0] >= 0) {
+                second_first = std::move(text);
+                break;
+            }
+            field = 0;
+        } else {
+            field = named_field(text);
+        }
+        if (field >= 0) species.field_column[static_cast<size_t>(field)] = column;
+        species.column_field.push_back(field);
+        species.column_names.push_back(std::move(text));
+    }
+    int32_t missing = missing_field(species);
+    if (missing >= 0) {
+        if (settings.process_rank == 0)
+            std::cout << "Required field '" << settings.field_names[static_cast<size_t>(missing)] << "' of "
+                      << species.name << " is absent from " << file_name << '\n';
+        return false;
+    }
+    return true;
+}
+
+// The second species' block, from its first column on. A missing required
+// field here ends the process.
+bool read_second_block(Species& species, const std::string& heading, size_t& position,
+                       const std::string& first_text, const std::string& file_name) {
+    if (!species.column_names.empty()) return compare_block(species, heading, position, &first_text, file_name);
+    species.field_column[0] = 0;
+    species.column_field.push_back(0);
+    species.column_names.push_back(first_text);
+    for (int32_t column = 1;; ++column) {
+        std::string text = next_token(heading, position, true);
+        if (text.empty()) break;
+        int32_t field = named_field(text);
+        if (field >= 0) species.field_column[static_cast<size_t>(field)] = column;
+        species.column_field.push_back(field);
+        species.column_names.push_back(std::move(text));
+    }
+    int32_t missing = missing_field(species);
+    if (missing >= 0) {
+        if (settings.process_rank == 0)
+            std::cout << "Required field '" << settings.field_names[static_cast<size_t>(missing)] << "' of "
+                      << species.name << " is absent in " << file_name << '\n';
+        std::exit(3);
+    }
+    return true;
+}
+
+enum class BlockResult { complete, skipped, format_error };
+
+// Takes one species' block of a row into the row records.
+BlockResult read_row_block(const Species& species, const std::string& line, size_t& position, Gene& row,
+                           Contig& contig_row) {
+    const size_t columns = species.column_names.size();
+    row.fields.resize(columns);
+    for (size_t j = 0; j < columns; ++j) {
+        std::string& text = row.fields[j];
+        text = next_token(line, position, true);
+        const int32_t field = species.column_field[j];
+        if (field == 0) {
+            if (text.empty()) return BlockResult::skipped;
+        } else if (field >= 1 && field <= 5) {
+            if (text.empty()) return BlockResult::format_error;
+            bool good = true;
+            switch (field) {
+            case 1: row.name = text; break;
+            case 2: contig_row.name = text; break;
+            case 3: good = read_coordinate(text, row.start); break;
+            case 4: good = read_coordinate(text, row.end); break;
+            default: good = read_strand(text, row.strand); break;
+            }
+            if (!good) return BlockResult::format_error;
+        }
+    }
+    return BlockResult::complete;
+}
+
+// Finds or creates the row's contig and gene; a stored gene met with other
+// coordinates counts as a conflict.
+Gene* store_row_gene(int32_t species_index, Gene& row, const Contig& contig_row, int32_t line_number,
+                     int32_t& conflicts) {
+    Species& species = settings.species[static_cast<size_t>(species_index)];
+    auto contig_entry = species.contigs.find(contig_row.name);
+    if (contig_entry == species.contigs.end())
+        contig_entry = species.contigs.emplace(contig_row.name, contig_row).first;
+    Contig& contig = contig_entry->second;
+    auto gene_entry = contig.genes.find(row.name);
+    if (gene_entry == contig.genes.end()) {
+        row.species = species_index;
+        row.contig = &contig;
+        Gene* stored = &contig.genes.emplace(row.name, row).first->second;
+        settings.gene_map.try_emplace(row.name, stored);
+        return stored;
+    }
+    Gene* stored = &gene_entry->second;
+    if (stored->start != row.start || stored->end != row.end || stored->strand != row.strand) {
+        ++conflicts;
+        if (console_below(2))
+            std::cout << species.name << "[" << contig.name << "] gene " << stored->name << " conflict in line "
+                      << line_number << ":\n\t" << stored->start << " " << stored->end << " " << stored->strand
+                      << "\n\t" << row.start << " " << row.end << " " << row.strand << '\n';
+    }
+    return stored;
+}
+
+}  // namespace
+
+bool read_homology_pairs(int32_t species_a, int32_t species_b) {
+    const std::string& name_a = settings.species[static_cast<size_t>(species_a)].name;
+    const std::string& name_b = settings.species[static_cast<size_t>(species_b)].name;
+    std::string file_name = settings.homology_prefix + name_a + "_" + name_b + settings.homology_suffix;
+    int32_t first = species_a;
+    int32_t second = species_b;
+    LineReader reader;
+    if (!reader.open(file_name)) {
+        file_name = settings.homology_prefix + name_b + "_" + name_a + settings.homology_suffix;
+        if (!reader.open(file_name)) {
+            if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
+            return false;
+        }
+        first = species_b;
+        second = species_a;
+    }
+    Species& first_species = settings.species[static_cast<size_t>(first)];
+    Species& second_species = settings.species[static_cast<size_t>(second)];
+
+    std::string line;
+    reader.next(line);
+    if (reader.read_error) return false;
+    const bool heading_at_end = !reader.had_line_feed;
+    remove_final_cr(line);
+    size_t position = 0;
+    std::string second_first;
+    if (!read_first_block(first_species, line, position, second_first, file_name)) return false;
+    if (!read_second_block(second_species, line, position, second_first, file_name)) return false;
+
+    const bool listing = pair_listing_on(true);
+    const bool show_progress = console_below(3);
+    std::ostream& progress = progress_stream(listing);
+
+    // Row records, reused for every row.
+    Gene first_row, second_row;
+    Contig first_contig_row, second_contig_row;
+    int32_t line_number = 2;
+    int32_t conflicts = 0;
+    if (!heading_at_end) {
+        for (;; ++line_number) {
+            bool got = reader.next(line);
+            if (reader.read_error) return false;
+            if (!got) break;
+            const bool at_end = !reader.had_line_feed;
+            remove_final_cr(line);
+            position = 0;
+
+            BlockResult result = read_row_block(first_species, line, position, first_row, first_contig_row);
+            if (result == BlockResult::complete) {
+                Gene* first_gene = store_row_gene(first, first_row, first_contig_row, line_number, conflicts);
+                result = read_row_block(second_species, line, position, second_row, second_contig_row);
+                if (result == BlockResult::complete) {
+                    Gene* second_gene =
+                        store_row_gene(second, second_row, second_contig_row, line_number, conflicts);
+                    if (not_yet_linked(first_gene, second_gene)) link_both_ways(first_gene, second_gene);
+                    if (pair_listed(listing, first_gene, second_gene))
+                        std::cerr << first_species.name << '\t' << first_gene->name << '\t' << second_species.name
+                                  << '\t' << second_gene->name << "\t\n";
+                    if (show_progress && line_number % 1000 == 0) progress << line_number << "    \r";
+                } else if (result == BlockResult::format_error) {
+                    if (settings.process_rank == 0)
+                        std::cout << "Line " << line_number << " format error: " << second_species.name << '\n';
+                    return false;
+                }
+            } else if (result == BlockResult::format_error) {
+                if (settings.process_rank == 0)
+                    std::cout << "Line " << line_number << " format error: " << first_species.name << '\n';
+                return false;
+            }
+            if (at_end) {
+                ++line_number;
+                break;
+            }
+        }
+    }
+    reader.close();
+
+    if (show_progress) {
+        size_t genes = 0, full_contigs = 0, full_genes = 0;
+        for (const auto& [name, contig] : second_species.contigs) {
+            genes += contig.genes.size();
+            if (contig.genes.size() > 1) {
+                ++full_contigs;
+                full_genes += contig.genes.size();
+            }
+        }
+        std::cout << "Homologous pairs read: " << line_number - 2 << '\n';
+        std::cout << second_species.name << " in total: " << second_species.contigs.size() << " contigs, " << genes
+                  << " genes";
+        if (conflicts > 0) std::cout << ", " << conflicts << " errors";
+        std::cout << ".\n";
+        std::cout << "With enough genes: " << full_contigs << " contigs, " << full_genes << " genes.\n";
+    }
+    return true;
+}
