@@ -40,11 +40,17 @@ void set_up_logging();
 void rerank_homologs();
 void set_paralog_counts();
 
-// The result file.
+// The result file. result_name names it in the message when a write fails;
+// rank_suffix (a TAB and the rank) ends every result line of a job of
+// several processes.
+extern std::string result_name;
+extern std::string rank_suffix;
 void write_heading();
 void write_result_block(Gene* gene, const std::vector<Group>& result_groups);
 
 // Statistics of the reference species, main loop, and the end of the run.
 void print_statistics();
 int32_t run_main_loop();  // returns the number of selected genes of this process
+// Order of the reference contigs with several processes: more genes first.
+bool has_more_genes(const Contig* a, const Contig* b);
 void finish_run(int32_t selected_count);

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
     std::string config_file_name, result_file_name;
     int code = parse_command_line(argc, argv, config_file_name, result_file_name);
     if (code != 0) std::exit(code);
+    result_name = result_file_name;
 
     code = set_up_run(config_file_name, result_file_name);
     if (code != 0) std::exit(code);

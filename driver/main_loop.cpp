@@ -1,3 +1,84 @@
+// The main loop: every gene of the reference species, contig by contig, is
+// handed to the engine; with several processes the genes are dealt out by
+// their running number.
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <vector>
+
+#include "config/settings.h"
 #include "driver/driver.h"
 
-int32_t run_main_loop() { return 0; }
+namespace {
+bool logging_on() {
+    return settings.trace_all || settings.log_genes || settings.log_proteins || settings.log_contigs ||
+           settings.log_contig >= 0;
+}
+
+// Same number of groups holding the same genes in the same slots.
+bool same_groups(const std::vector<Group>& a, const std::vector<Group>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        for (int slot = 0; slot < 3; ++slot)
+            if (a[k].genes[slot] != b[k].genes[slot]) return false;
+    return true;
+}
+
+void show_progress(std::ostream& stream) {
+    char line[64];
+    int length = std::snprintf(line, sizeof line, "c%-5dx%-6d \t\t\r", settings.contig_counter,
+                               settings.gene_index);
+    stream.write(line, length);
+}
+}  // namespace
+
+bool has_more_genes(const Contig* a, const Contig* b) { return a->genes.size() > b->genes.size(); }
+
+int32_t run_main_loop() {
+    int32_t selected_count = 0;
+    std::ostream& progress = (logging_on() && settings.process_count == 1) ? std::cout : std::cerr;
+    settings.contig_counter = 0;
+    int32_t gene_number = 0;
+    rank_suffix.assign(1, '\t');
+    rank_suffix += std::to_string(settings.process_rank);
+
+    std::vector<Contig*> reference_contigs;
+    if (!settings.species.empty())
+        for (auto& [name, contig] : settings.species[0].contigs) reference_contigs.push_back(&contig);
+    // Ties keep name order, so every process deals out the genes alike.
+    if (settings.process_count > 1)
+        std::stable_sort(reference_contigs.begin(), reference_contigs.end(), has_more_genes);
+
+    const bool repeat = (settings.repeat_mode & 1) != 0;
+    std::vector<Group> result_groups;
+    std::vector<Group> last_success;
+    for (Contig* contig : reference_contigs) {
+        if (!contig->genes.empty()) {
+            settings.gene_index = 0;
+            result_groups.clear();
+            for (auto& [name, gene] : contig->genes) {
+                bool mine = settings.process_count == 1 ||
+                            gene_number % settings.process_count == settings.process_rank;
+                bool repeated = false;
+                while (mine) {
+                    if (settings.process_rank == 0 && settings.progress_step != 0 &&
+                        settings.gene_index % settings.progress_step == 0)
+                        show_progress(progress);
+                    if (!evaluate_predicate(&gene, result_groups)) break;
+                    // A repeat that finds again what the last success of this gene found
+                    // would go on for ever: it ends the repetition uncounted.
+                    if (repeated && same_groups(result_groups, last_success)) break;
+                    ++selected_count;
+                    write_result_block(&gene, result_groups);
+                    if (!repeat) break;
+                    last_success = result_groups;
+                    repeated = true;
+                }
+                ++settings.gene_index;
+                ++gene_number;
+            }
+        }
+        ++settings.contig_counter;
+    }
+    return selected_count;
+}

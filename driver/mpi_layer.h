@@ -22,7 +22,8 @@ void mpi_finish();
 
 double mpi_wtime();
 void mpi_barrier();
-int64_t mpi_sum_on_root(int64_t value);
+// The sum of every process's value, on rank 0 (other ranks get their own back).
+int32_t mpi_sum_on_root(int32_t value);
 
 // The shared result file of a job of several processes: rank 0 deletes an
 // old file, all meet at a barrier, then open it collectively in atomic mode.

@@ -58,10 +58,10 @@ void mpi_barrier() {
     if (mpi_running && settings.process_count > 1) MPI_Barrier(MPI_COMM_WORLD);
 }
 
-int64_t mpi_sum_on_root(int64_t value) {
+int32_t mpi_sum_on_root(int32_t value) {
     if (!(mpi_running && settings.process_count > 1)) return value;
-    long long local = value, total = 0;
-    MPI_Reduce(&local, &total, 1, MPI_LONG_LONG, MPI_SUM, 0, MPI_COMM_WORLD);
+    int local = value, total = value;
+    MPI_Reduce(&local, &total, 1, MPI_INT, MPI_SUM, 0, MPI_COMM_WORLD);
     return total;
 }
 
@@ -69,7 +69,8 @@ bool mpi_open_result(const std::string& file_name) {
     if (settings.process_rank == 0) MPI_File_delete(const_cast<char*>(file_name.c_str()), MPI_INFO_NULL);
     MPI_Barrier(MPI_COMM_WORLD);
     int rc = MPI_File_open(MPI_COMM_WORLD, const_cast<char*>(file_name.c_str()),
-                           MPI_MODE_WRONLY | MPI_MODE_CREATE, MPI_INFO_NULL, &result_mpi_file);
+                           MPI_MODE_CREATE | MPI_MODE_WRONLY | MPI_MODE_SEQUENTIAL, MPI_INFO_NULL,
+                           &result_mpi_file);
     if (rc != MPI_SUCCESS) return false;
     result_open = true;
     MPI_File_set_atomicity(result_mpi_file, 1);

@@ -6,7 +6,7 @@ void mpi_leave_job() {}
 void mpi_finish() {}
 double mpi_wtime() { return 0.0; }
 void mpi_barrier() {}
-int64_t mpi_sum_on_root(int64_t value) { return value; }
+int32_t mpi_sum_on_root(int32_t value) { return value; }
 bool mpi_open_result(const std::string&) { return false; }
 bool mpi_write_shared(const std::string&) { return false; }
 bool mpi_close_result() { return true; }
