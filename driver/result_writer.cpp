@@ -179,7 +179,8 @@ void write_heading() {
                     if (column >= 0) {
                         const std::vector<std::string>& names =
                             settings.species[static_cast<size_t>(t)].column_names;
-                        if (column < static_cast<int32_t>(names.size())) text = &names[static_cast<size_t>(column)];
+                        if (column < static_cast<int32_t>(names.size()))
+                            text = &names[static_cast<size_t>(column)];
                     }
                     append_column(line, columns, text);
                 });
