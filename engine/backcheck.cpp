@@ -1,3 +1,161 @@
+// Backcheck of a partner group: refuses it when another gene of the source
+// species, with homologs of the partner's neighbours near it, explains the
+// partner group better than the source group does.
+#include <cstdint>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
 #include "engine/engine.h"
 
-bool backcheck_group(int32_t, int32_t) { return true; }
+namespace {
+
+const std::vector<HomologLink> no_links;
+
+const std::vector<HomologLink>& links_toward(const Gene& gene, int32_t species) {
+    if (species < 0 || static_cast<size_t>(species) >= gene.links.size()) return no_links;
+    return gene.links[static_cast<size_t>(species)];
+}
+
+// The partner group (species Ps) and the competing group of the source species.
+Group trial;
+Group alternative;
+
+// Links of the neighbour g of slot 1 or 2 toward the source species: the
+// operator's limits, the competitor's contig and the best-hit tests of the slot.
+bool passes_neighbour_link(const Operator& op, int32_t slot, const HomologLink& link, const Gene& neighbour,
+                           float neighbour_best, const Contig* contig, int32_t partner_species) {
+    if (link.rank > op.rank || link.score < op.score || link.e_value > op.e_value) return false;
+    if (link.partner->contig != contig) return false;
+    const int32_t flags = op.bbh_flags;
+    const bool both = (flags & (1 << slot)) != 0;
+    if (both || (flags & (1 << (3 + slot))) != 0) {
+        if (settings.rank_mode == 0) {
+            if (link.score < neighbour_best) return false;
+        } else if (settings.rank_mode == 1) {
+            if (link.rank > 1.0f) return false;
+        } else if (link.rank != 0.0f) {
+            return false;
+        }
+    }
+    if (both || (flags & (1 << (6 + slot))) != 0) {
+        if (settings.rank_mode == 0) {
+            const std::vector<HomologLink>& back = links_toward(*link.partner, partner_species);
+            const HomologLink* first = nullptr;
+            for (const HomologLink& candidate : back) {
+                if (candidate.partner == &neighbour) {
+                    first = &candidate;
+                    break;
+                }
+            }
+            if (first == nullptr || first->score < best_score(back)) return false;
+        } else if (settings.rank_mode == 1) {
+            if (link.back_rank > 1.0f) return false;
+        } else if (link.back_rank != 0.0f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// True when the competitor Y in slot 0 of the alternative group, with
+// homologs of P's neighbours near Y, forms a group collinear with P's.
+bool competing_group_found(const Operator& op, int32_t range, int32_t source_species) {
+    Gene* p = trial.genes[0];
+    Gene* y = alternative.genes[0];
+    const int32_t partner_species = p->species;
+    std::map<std::string, Gene>& genes = p->contig->genes;
+    for (auto one = genes.begin(); one != genes.end(); ++one) {
+        Gene* g = &one->second;
+        if (g == p) continue;
+        trial.genes[1] = g;
+        trial.genes[2] = nullptr;
+        alternative.genes[2] = nullptr;
+        if (span_exceeded(trial, range, 0)) continue;
+
+        const std::vector<HomologLink>& links = links_toward(*g, source_species);
+        const float best = settings.rank_mode == 0 ? best_score(links) : 0.0f;
+        Gene* z = nullptr;
+        for (const HomologLink& link : links) {
+            if (!passes_neighbour_link(op, 1, link, *g, best, y->contig, partner_species)) continue;
+            if (link.partner == y) continue;
+            alternative.genes[1] = link.partner;
+            if (span_exceeded(alternative, range, 0)) continue;
+            z = link.partner;
+            break;
+        }
+        if (z == nullptr) continue;
+
+        if (trial.gene_count == 2) {
+            if (is_collinear(trial, alternative)) return true;
+            continue;
+        }
+        for (auto two = std::next(one); two != genes.end(); ++two) {
+            Gene* g2 = &two->second;
+            if (g2 == p) continue;
+            trial.genes[2] = g2;
+            if (span_exceeded(trial, range, 0)) continue;
+            const std::vector<HomologLink>& links2 = links_toward(*g2, source_species);
+            const float best2 = settings.rank_mode == 0 ? best_score(links2) : 0.0f;
+            for (const HomologLink& link2 : links2) {
+                if (!passes_neighbour_link(op, 2, link2, *g2, best2, y->contig, partner_species)) continue;
+                if (link2.partner == y || link2.partner == z) continue;
+                alternative.genes[2] = link2.partner;
+                if (span_exceeded(alternative, range, 0)) continue;
+                if (is_collinear(trial, alternative)) return true;
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool backcheck_group(int32_t kind, int32_t range) {
+    Group& source = kind < 2 ? group0 : group2;
+    Group& destination = kind < 2 ? group1 : group3;
+    if (source.gene_count == 1) return true;
+    Gene* x = source.genes[0];
+    Gene* p = destination.genes[0];
+    if (x == nullptr || p == nullptr) return true;
+    const int32_t source_species = x->species;
+    const std::vector<HomologLink>& partner_links = links_toward(*p, source_species);
+
+    if (settings.rank_mode == 0 && !settings.symmetric_links) {
+        destination.found_rank = 999.0f;
+        destination.found_score = 0.0f;
+        for (const HomologLink& link : partner_links) {
+            if (link.partner == x) {
+                destination.found_rank = link.rank;
+                destination.found_score = link.score;
+                break;
+            }
+        }
+    }
+    const float reference = destination.found_score;
+    const float lambda = settings.lambda;
+    const Operator& op = settings.predicate[static_cast<size_t>(current_operator)];
+
+    reset_group(trial);
+    trial.gene_count = destination.gene_count;
+    trial.genes[0] = p;
+    reset_group(alternative);
+    alternative.gene_count = source.gene_count;
+
+    for (const HomologLink& link : partner_links) {
+        Gene* y = link.partner;
+        if (y == x) continue;
+        const float difference = link.score - reference;
+        if (!(difference > lambda)) continue;
+        if (link.score > 5.0f && reference > 5.0f) {
+            const float ratio = link.score / reference;
+            if (!(ratio > lambda)) continue;
+        }
+        if (link.rank > op.rank || link.score < op.score || link.e_value > op.e_value) continue;
+        alternative.genes[0] = y;
+        if (competing_group_found(op, range, source_species)) return false;
+    }
+    return true;
+}
