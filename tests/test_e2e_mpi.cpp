@@ -1,0 +1,76 @@
+// The fixture runs as MPI jobs of one, two and three processes: the shared
+// result file, the rank columns, the summed count, and one report only.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "test_e2e_run_common.h"
+
+namespace {
+
+using run_fixture::Folder;
+using run_fixture::FixtureRun;
+
+TEST(E2eMpi, JobsOfSeveralProcessesMatchTheOneProcessResult) {
+    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    for (const FixtureRun& run : run_fixture::runs) {
+        for (int processes = 1; processes <= 3; ++processes) {
+            SCOPED_TRACE(std::string(run.name) + " with " + std::to_string(processes) + " processes");
+            Folder folder;
+            test_util::RunResult result =
+                test_util::run_in(folder.path(), run_fixture::command(test_util::mpirun(processes), run));
+            ASSERT_EQ(result.exit_code, 0) << result.err << result.out;
+            EXPECT_EQ(run_fixture::count_of(result.out, "Synteny and homology analysis utility"), 1u);
+            EXPECT_EQ(run_fixture::count_of(result.out, "candidate genes selected"), 1u);
+            EXPECT_NE(result.out.find(run_fixture::summary(run.selected)), std::string::npos) << result.out;
+            EXPECT_NE(result.out.find(run_fixture::statistics), std::string::npos);
+            if (processes == 1) {
+                EXPECT_EQ(folder.result(), folder.expected(run));
+                continue;
+            }
+            EXPECT_NE(result.out.find(" MPI*" + std::to_string(processes) + "\n"), std::string::npos);
+
+            std::vector<std::string> expected = run_fixture::lines_of(folder.expected(run));
+            std::vector<std::string> lines = run_fixture::lines_of(folder.result());
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines[0], expected[0] + "\tMPI");
+            std::vector<int> lines_per_rank(static_cast<size_t>(processes), 0);
+            for (size_t k = 1; k < lines.size(); ++k) {
+                size_t tab = lines[k].rfind('\t');
+                ASSERT_NE(tab, std::string::npos) << lines[k];
+                int rank = std::stoi(lines[k].substr(tab + 1));
+                ASSERT_TRUE(rank >= 0 && rank < processes) << lines[k];
+                ++lines_per_rank[static_cast<size_t>(rank)];
+                lines[k].erase(tab);
+            }
+            // Every process had genes of its own.
+            for (int count : lines_per_rank) EXPECT_GT(count, 0);
+            std::sort(expected.begin() + 1, expected.end());
+            std::sort(lines.begin() + 1, lines.end());
+            EXPECT_EQ(lines, expected);
+        }
+    }
+}
+
+TEST(E2eMpi, ResultFileThatCannotBeOpened) {
+    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    Folder folder;
+    test_util::RunResult result =
+        test_util::run_in(folder.path(), test_util::mpirun(2) + " h_standard.ini missing/result.txt");
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_EQ(run_fixture::count_of(result.err, "Can't open missing/result.txt\n"), 1u) << result.err;
+}
+
+TEST(E2eMpi, OldResultFileIsReplaced) {
+    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    Folder folder;
+    test_util::write_file(folder.dir.file("result.txt"), std::string(5000, 'x'));
+    const FixtureRun& run = run_fixture::runs[4];
+    test_util::RunResult result =
+        test_util::run_in(folder.path(), run_fixture::command(test_util::mpirun(2), run));
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(folder.result().find('x'), std::string::npos);
+    EXPECT_EQ(run_fixture::lines_of(folder.result()).size(), 5u);
+}
+
+}  // namespace

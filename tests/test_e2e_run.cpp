@@ -1,0 +1,61 @@
+// Whole runs of the programs without MPI on the fixture genomes: result
+// file, statistics, summary and the exit codes of the result file.
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "test_e2e_run_common.h"
+
+namespace {
+
+using run_fixture::Folder;
+using run_fixture::FixtureRun;
+
+void check_run(const std::string& program, const FixtureRun& run) {
+    SCOPED_TRACE(run.name);
+    Folder folder;
+    test_util::RunResult result = test_util::run_in(folder.path(), run_fixture::command(program, run));
+    ASSERT_EQ(result.exit_code, 0) << result.err << result.out;
+    EXPECT_EQ(folder.result(), folder.expected(run));
+    EXPECT_NE(result.out.find(run_fixture::statistics), std::string::npos) << result.out;
+    size_t summary = result.out.find(run_fixture::summary(run.selected));
+    ASSERT_NE(summary, std::string::npos) << result.out;
+    EXPECT_TRUE(std::regex_match(result.out.substr(summary + run_fixture::summary(run.selected).size()),
+                                 std::regex("[0-9]+s: Completed OK\\.\n")))
+        << result.out;
+}
+
+TEST(E2eRun, FixtureRunsWithoutMpi) {
+    for (const FixtureRun& run : run_fixture::runs) check_run(test_util::lite(), run);
+}
+
+TEST(E2eRun, FixtureRunsOfThe32BitProgram) {
+    if (!test_util::have_synteny()) GTEST_SKIP() << "synteny or qemu-i386 not built";
+    for (const FixtureRun& run : run_fixture::runs) check_run(test_util::synteny_command(), run);
+}
+
+TEST(E2eRun, OneProcessOfTheMpiProgram) {
+    if (test_util::mpi_program().empty()) GTEST_SKIP() << "vantrelmpi not built";
+    // Started alone, it runs as one process without MPI.
+    for (const FixtureRun& run : run_fixture::runs) check_run(test_util::mpi_program(), run);
+}
+
+TEST(E2eRun, LostResultWriteEndsWithExitCode3) {
+    Folder folder;
+    test_util::RunResult result = test_util::run_in(folder.path(), test_util::lite() + " h_standard.ini /dev/full");
+    EXPECT_EQ(result.exit_code, 3);
+    EXPECT_NE(result.err.find("Can't write /dev/full\n"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("Completed OK."), std::string::npos);
+}
+
+TEST(E2eRun, ProgressLineOnTheErrorStream) {
+    Folder folder;
+    test_util::RunResult result =
+        test_util::run_in(folder.path(), test_util::lite() + " -G2 h_standard.ini result.txt");
+    ASSERT_EQ(result.exit_code, 0);
+    // Genes 0 and 2 of contig 0 and gene 0 of contig 1.
+    EXPECT_NE(result.err.find("c0    x0      \t\t\rc0    x2      \t\t\rc1    x0      \t\t\r"), std::string::npos)
+        << result.err;
+}
+
+}  // namespace
