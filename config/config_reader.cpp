@@ -227,7 +227,8 @@ bool read_fields_section(ConfigLines& lines, bool& present) {
         std::string name = next_token(lines.line, position, false);
         std::string alias = next_token(lines.line, position, false);
         if (alias.empty()) alias = name;
-        if (name == count_field_name) settings.count_field = static_cast<int32_t>(settings.field_names.size());
+        if (name == count_field_name)
+            settings.count_field = static_cast<int32_t>(settings.field_names.size());
         settings.field_names.push_back(std::move(name));
         settings.field_aliases.push_back(std::move(alias));
     }
@@ -279,7 +280,8 @@ bool read_species_section(ConfigLines& lines, bool& present) {
     store_taxon(taxon);
     settings.field_count = static_cast<int32_t>(settings.field_names.size());
     for (Species& species : settings.species)
-        species.field_column.insert(species.field_column.end(), static_cast<size_t>(settings.field_count), -1);
+        species.field_column.insert(species.field_column.end(), static_cast<size_t>(settings.field_count),
+                                    -1);
     return true;
 }
 

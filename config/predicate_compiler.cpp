@@ -22,7 +22,8 @@ void expand_heading(std::string& heading) {
     bool first = true;
     for (;;) {
         size_t comma = heading.find(',', start);
-        std::string element = heading.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        size_t length = comma == std::string::npos ? std::string::npos : comma - start;
+        std::string element = heading.substr(start, length);
         if (!first) {
             result += '\t';
             if (!element.empty() && element[0] == '%') {
@@ -333,7 +334,8 @@ bool set_field_order(Operator& op, const std::string& list, int32_t line_number)
                 if (j >= 0 && j < max_fields) left_out[j] = true;
             } else if (j < 0) {
                 if (settings.process_rank == 0)
-                    std::cout << "Predicate error: unknown field '" << item << in_line(line_number) << std::endl;
+                    std::cout << "Predicate error: unknown field '" << item << "' ignored in line "
+                              << line_number << std::endl;
             } else if (position == max_fields) {
                 fail("Predicate error: too many output fields in line " + std::to_string(line_number));
                 return false;

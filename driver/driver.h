@@ -26,6 +26,8 @@ int parse_command_line(int argc, char** argv, std::string& config_file_name,
 // listing. Returns 0, or the exit code (2 or 3) after printing the message.
 int set_up_run(const std::string& config_file_name, const std::string& result_file_name);
 void print_predicate();
+// The command-line arguments from argument 1 on, as the console report shows them.
+extern std::vector<std::string> command_arguments;
 
 // Longest ADD path (the result columns) and the species each run needs.
 void find_longest_path();

@@ -8,6 +8,7 @@
 
 int main(int argc, char** argv) {
     mpi_start(&argc, &argv);
+    if (argc > 1) command_arguments.assign(argv + 1, argv + argc);
     if (is_help_request(argc, argv)) {
         print_usage(argv[0]);
         mpi_finish();

@@ -1,4 +1,119 @@
-#include "driver/driver.h"
+// Run set-up: the configuration, the result file, the console report and
+// the listing of the compiled predicate.
+#include <iomanip>
+#include <iostream>
 
-int set_up_run(const std::string&, const std::string&) { return 2; }
-void print_predicate() {}
+#include "config/config_reader.h"
+#include "config/settings.h"
+#include "driver/driver.h"
+#include "driver/mpi_layer.h"
+
+std::vector<std::string> command_arguments;
+
+namespace {
+
+bool is_search_or_set(int32_t opcode) { return opcode == OP_SET || (opcode >= OP_IN && opcode <= OP_OVERBK); }
+
+// The name a target stands for in the listing.
+const char* target_name(int32_t target) {
+    if (target == no_target) return "";
+    if (target >= 0 && target < settings.species_count)
+        return settings.species[static_cast<size_t>(target)].name.c_str();
+    if (target < 0 && -static_cast<int64_t>(target) < static_cast<int64_t>(settings.taxa.size()))
+        return settings.taxa[static_cast<size_t>(-target)].name.c_str();
+    return "????????";
+}
+
+void print_jump(int32_t target) {
+    if (target == target_yes) std::cout << std::setw(4) << label_yes;
+    else if (target == target_no) std::cout << std::setw(4) << label_no;
+    else std::cout << std::setw(4) << target;
+}
+
+void print_fields(const Operator& op) {
+    std::cout << "   Fields:";
+    const int32_t fields = static_cast<int32_t>(settings.field_names.size()) < max_fields
+                               ? static_cast<int32_t>(settings.field_names.size())
+                               : max_fields;
+    for (int32_t position = 1; position <= max_fields; ++position) {
+        int32_t found = -1;
+        for (int32_t j = 0; j < fields && found < 0; ++j)
+            if (op.field_order[j] == position) found = j;
+        if (found < 0) break;
+        std::cout << (position == 1 ? " " : ",") << settings.field_names[static_cast<size_t>(found)];
+    }
+}
+
+void print_taxa() {
+    for (const Taxon& taxon : settings.taxa) {
+        std::cout << taxon.name << "[" << taxon.member_count << "]:";
+        for (int32_t member : taxon.members)
+            std::cout << " " << settings.species[static_cast<size_t>(member)].name;
+        std::cout << "\n";
+    }
+}
+
+void print_report() {
+    std::cout << "\nSynteny and homology analysis utility (v" << program_version << ")";
+    if (settings.process_count > 1) std::cout << " MPI*" << settings.process_count;
+    std::cout << "\n\n arguments:";
+    for (const std::string& argument : command_arguments) std::cout << " " << argument;
+    std::cout << "\n\n"
+              << "Taxa: " << settings.taxa.size() << "  Species: " << settings.species_count
+              << "  Mode: " << settings.mode << "\n"
+              << std::flush;
+}
+
+}  // namespace
+
+void print_predicate() {
+    std::cout << "\nThe predicate (scenario) consists of " << settings.predicate.size() << " terms:\n";
+    for (size_t k = 0; k < settings.predicate.size(); ++k) {
+        const Operator& op = settings.predicate[k];
+        const char* keyword = op.opcode >= 0 && op.opcode < keyword_count ? keywords[op.opcode] : "????????";
+        std::cout << std::right << std::setw(3) << k << "  " << keyword << " \t" << std::left << std::setw(16)
+                  << target_name(op.target) << std::right;
+        print_jump(op.yes);
+        if (op.no == op.yes) std::cout << "    ";
+        else print_jump(op.no);
+        if (is_search_or_set(op.opcode)) {
+            std::cout << "  " << std::setw(2) << op.witness << " " << op.range << std::setw(3) << op.bbh_flags
+                      << std::fixed << std::setprecision(3) << std::setw(7) << op.rank << std::setw(6)
+                      << op.score << std::scientific << std::setprecision(1) << std::setw(9) << op.e_value
+                      << " "
+                      << std::fixed << std::setprecision(3) << op.lambda << std::setw(3) << op.hold1
+                      << std::setw(3) << op.hold2;
+        } else if (op.opcode == OP_EOR || op.opcode == OP_EOS || op.opcode == OP_EAND) {
+            std::cout << "  " << std::setw(2) << op.witness;
+        } else if (op.opcode == OP_ADD) {
+            print_fields(op);
+        }
+        std::cout << "\n";
+    }
+}
+
+int set_up_run(const std::string& config_file_name, const std::string& result_file_name) {
+    if (!read_config(config_file_name)) {
+        if (settings.process_rank == 0) std::cerr << "Config file error." << std::endl;
+        return 2;
+    }
+    // The result file is opened only now, so a configuration error leaves an old one untouched.
+    bool opened = false;
+    if (settings.process_count == 1) {
+        settings.result_file.open(result_file_name, std::ios::out | std::ios::trunc);
+        opened = static_cast<bool>(settings.result_file);
+    } else {
+        opened = mpi_open_result(result_file_name);
+    }
+    if (!opened) {
+        if (settings.process_rank == 0) std::cerr << "Can't open " << result_file_name << std::endl;
+        return 3;
+    }
+    if (settings.process_rank != 0) return 0;
+    print_report();
+    if (settings.effective_console_level() <= 1) {
+        print_taxa();
+        print_predicate();
+    }
+    return 0;
+}
