@@ -1,5 +1,6 @@
 #include "config/text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,31 +63,32 @@ bool LineReader::next(std::string& line) {
 std::string next_token(const std::string& line, size_t& position, bool data_mode) {
     std::string token;
     const size_t size = line.size();
-    for (;;) {
-        if (position >= size) break;
+    bool found = false;
+    while (!found && position < size) {
         size_t tab = line.find('\t', position);
         if (tab == std::string::npos) break;
         size_t first = line.find_first_not_of(' ', position);
+        position = tab + 1;
         if (first == tab) {
-            position = tab + 1;
+            // An empty column: data mode returns it, configuration mode skips it.
             if (data_mode) return token;
             continue;
         }
         token.assign(line, first, tab - first);
-        position = tab + 1;
-        goto finish;
+        found = true;
     }
-    // Last token of the line.
-    if (position < size) {
-        size_t first = line.find_first_not_of(' ', position);
-        if (first != std::string::npos) token.assign(line, first, std::string::npos);
+    if (!found) {
+        // The last token of the line.
+        if (position < size) {
+            size_t first = line.find_first_not_of(' ', position);
+            if (first != std::string::npos) token.assign(line, first, std::string::npos);
+        }
+        position = size;
     }
-    position = size;
-finish:
     if (!data_mode && token.size() >= 2 && token[0] == '/' && token[1] == '/') token.clear();
     if (!token.empty() && token[0] == '%') {
-        auto found = settings.text_params.find(token);
-        if (found != settings.text_params.end()) token = found->second;
+        auto parameter = settings.text_params.find(token);
+        if (parameter != settings.text_params.end()) token = parameter->second;
     }
     return token;
 }
@@ -117,7 +119,8 @@ int32_t find_species(const std::string& token) {
             if (settings.taxa[k].name == token) return -static_cast<int32_t>(k);
         return no_target;
     }
-    for (int32_t s = 0; s < settings.species_count && s < static_cast<int32_t>(settings.species.size()); ++s)
+    const int32_t known = std::min(settings.species_count, static_cast<int32_t>(settings.species.size()));
+    for (int32_t s = 0; s < known; ++s)
         if (settings.species[static_cast<size_t>(s)].name == token) return s;
     return no_target;
 }
