@@ -153,7 +153,14 @@ TEST(Interpreter, AddChoosesTheGroupByItsRules) {
     in2.score = 0.5f;  // tells group2 from group1
     make_predicate(1000, {make_op(OP_IN, B, 2, target_no), in2, make_op(OP_ADD, B, 4, 4),
                           make_op(OP_ADD, B, 5, 5), make_op(OP_ADD, C, target_yes, target_yes)});
-    EXPECT_TRUE(evaluate_predicate(genome.x, result));
+    settings.trace_all = true;
+    {
+        CapturedStreams streams;
+        EXPECT_TRUE(evaluate_predicate(genome.x, result));
+        std::vector<std::string> appended = {"Groups[0]=Group1", "Groups[1]=Group2", "Groups[2]=Group3"};
+        EXPECT_EQ(lines_starting(streams.err.str(), "Groups["), appended);
+    }
+    settings.trace_all = false;
     ASSERT_EQ(result.size(), 3u);
     EXPECT_TRUE(same_group(result[0], group1));
     EXPECT_TRUE(same_group(result[1], group2));

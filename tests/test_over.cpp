@@ -168,6 +168,22 @@ TEST(Over, SecondAddOfTheSameSpeciesInTheBodyIsARuntimeError) {
     EXPECT_EQ(slots(outcome.result[0]), "p q1");
 }
 
+// A second OVER reached while the first one's loop runs continues that loop
+// and skips its own first-visit step (its witness 2 is not applied).
+TEST(Over, OneLoopStateServesEveryOver) {
+    Gene* x = over_genome(true);
+    use_predicate({make_op(OP_OVER, B, 2, N, 1), make_op(OP_ADD, 0, 3, 3), make_op(OP_OVER, B, 4, N, 2),
+                   make_op(OP_ADD, 0, 5, 5), make_op(OP_ADD, B, Y, Y)});
+    settings.trace_all = true;
+    Outcome outcome = run(x);
+    EXPECT_TRUE(outcome.accepted);
+    ASSERT_EQ(outcome.result.size(), 3u);
+    EXPECT_EQ(outcome.result[1].gene_count, 2);
+    EXPECT_EQ(slots(outcome.result[2]), "p r1");
+    EXPECT_EQ(lines_starting(outcome.err, "#3 OVER_1 ").size(), 1u) << outcome.err;
+    EXPECT_EQ(evaluation.over_step, 2);
+}
+
 // An OVER whose held slot 1 is empty finds nothing and is exhausted at once.
 TEST(Over, EmptyHeldSlotExhaustsTheLoopAtItsFirstVisit) {
     Gene* x = over_genome(true);

@@ -255,7 +255,14 @@ TEST(Searches, In2SpanLimitComesFromOverOrTheLastFillingSearch) {
         for (const Operator& op : test.ops) settings.predicate.push_back(op);
         Outcome outcome = run(gene(0, "c1", "g2"));
         EXPECT_EQ(outcome.accepted, test.expected) << test.name;
-        if (test.line != nullptr) EXPECT_NE(outcome.err.find(test.line), std::string::npos) << outcome.err;
+        if (test.line != nullptr) {
+            EXPECT_NE(outcome.err.find(test.line), std::string::npos) << outcome.err;
+            // The group2 forms of the span and synteny lines carry the same limit.
+            std::string found_line = test.line;
+            std::string limit = found_line.substr(27, found_line.find(']') - 27);
+            EXPECT_NE(outcome.err.find("Span: 2[2," + limit + "] h2 h1 - ok\n"), std::string::npos) << outcome.err;
+            EXPECT_NE(outcome.err.find("Synteny: 2[2] h2 h1 3[2,1000] n2 n1 - yes\n"), std::string::npos);
+        }
         EXPECT_EQ(evaluation.in2_source_species, B) << test.name;
     }
 }
