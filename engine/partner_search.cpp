@@ -235,7 +235,7 @@ int32_t next_member_position(const Taxon& taxon, int32_t count, int32_t position
 bool find_partner_group(int32_t kind, int32_t target, int32_t range, int32_t direction) {
     Group& source = kind < 2 ? group0 : group2;
     Group& destination = kind < 2 ? group1 : group3;
-    if (source.gene_count != destination.gene_count) return false;
+    if (source.gene_count != destination.gene_count || source.genes[0] == nullptr) return false;
     assign_group(working, destination);
 
     const Taxon* taxon = nullptr;
