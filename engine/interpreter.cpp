@@ -139,8 +139,8 @@ int32_t run_in_family(const Operator& op) {
         group1.genes[0] = state.previous_result[state.repeat_cursor + 1].genes[0];
         group1.resume_slots = 1;
     }
-    SearchFrame frame{group0, group1, 0, kind, op, state.reference_gene->contig->genes,
-                      state.reference_range, state.direction};
+    GeneMap& genes = state.reference_gene->contig->genes;
+    SearchFrame frame{group0, group1, 0, kind, op, genes, state.reference_range, state.direction};
     bool found = configuration_search(frame);
     if (state.tracing) {
         if (found)
@@ -201,9 +201,10 @@ void write_over_progress() {
     if (settings.process_rank != 0 || settings.progress_step == 0) return;
     if (state.over_position % settings.progress_step != 0) return;
     char line[96];
-    int length = std::snprintf(line, sizeof line, "c%-5dx%-6do%-6dy%-6d%-10s\r",
-                               static_cast<int>(settings.contig_counter), static_cast<int>(settings.gene_index),
-                               static_cast<int>(state.over_step), static_cast<int>(state.over_position), " ");
+    int length =
+        std::snprintf(line, sizeof line, "c%-5dx%-6do%-6dy%-6d%-10s\r",
+                      static_cast<int>(settings.contig_counter), static_cast<int>(settings.gene_index),
+                      static_cast<int>(state.over_step), static_cast<int>(state.over_position), " ");
     (state.log_active ? std::cout : std::cerr).write(line, length);
 }
 
@@ -375,7 +376,8 @@ int32_t add_choice(int32_t target, const std::vector<Group>& result) {
                                   result.back().genes[0]->species == group1.genes[0]->species;
         if (!same_species_again) return 1;
     }
-    if (static_cast<int64_t>(target) == state.in2_source_species || (target < 0 && target == state.search_target))
+    if (static_cast<int64_t>(target) == state.in2_source_species ||
+        (target < 0 && target == state.search_target))
         return 2;
     if (target == state.in2_target) return 3;
     return -1;
@@ -383,10 +385,14 @@ int32_t add_choice(int32_t target, const std::vector<Group>& result) {
 
 const Group& working_group(int32_t number) {
     switch (number) {
-        case 0: return group0;
-        case 1: return group1;
-        case 2: return group2;
-        default: return group3;
+        case 0:
+            return group0;
+        case 1:
+            return group1;
+        case 2:
+            return group2;
+        default:
+            return group3;
     }
 }
 
@@ -441,8 +447,8 @@ bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups) {
     state.over_visited = false;
     state.search_case = 0;
     state.tracing = settings.process_count == 1 && (settings.trace_all || gene->trace);
-    state.log_active = settings.log_contigs || settings.log_genes || settings.log_proteins || settings.trace_all ||
-                       settings.log_contig >= 0;
+    state.log_active = settings.log_contigs || settings.log_genes || settings.log_proteins ||
+                       settings.trace_all || settings.log_contig >= 0;
     if (state.tracing) trace_x_line(*gene);
 
     int32_t pc = 0;
@@ -469,8 +475,16 @@ bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups) {
                     ++state.repeat_cursor;
                 break;
             }
-            case OP_IN: case OP_LIN: case OP_LLIN: case OP_RIN: case OP_RRIN:
-            case OP_INBK: case OP_LINBK: case OP_LLINBK: case OP_RINBK: case OP_RRINBK:
+            case OP_IN:
+            case OP_LIN:
+            case OP_LLIN:
+            case OP_RIN:
+            case OP_RRIN:
+            case OP_INBK:
+            case OP_LINBK:
+            case OP_LLINBK:
+            case OP_RINBK:
+            case OP_RRINBK:
                 next = run_in_family(op);
                 break;
             case OP_IN2:

@@ -33,8 +33,8 @@ const char* target_name(int32_t target) {
     if (target >= 0 && target < settings.species_count &&
         static_cast<std::size_t>(target) < settings.species.size())
         return settings.species[static_cast<std::size_t>(target)].name.c_str();
-    if (target <= 0 && static_cast<int64_t>(-static_cast<int64_t>(target)) <
-                           static_cast<int64_t>(settings.taxa.size()))
+    if (target <= 0 &&
+        static_cast<int64_t>(-static_cast<int64_t>(target)) < static_cast<int64_t>(settings.taxa.size()))
         return settings.taxa[static_cast<std::size_t>(-static_cast<int64_t>(target))].name.c_str();
     return "????????";
 }
@@ -102,8 +102,8 @@ void trace_synteny_line(int32_t source_number, const Group& source, const Group&
 
 void trace_found_line(int32_t source_number, const Group& source, int32_t limit, const Group& destination,
                       int32_t range, int32_t search_case) {
-    std::cerr << (source_number == 0 ? "+++ Synteny #" : "+++ Synteny2 #") << search_case << " found: "
-              << source_number << '[' << source.gene_count << ',' << limit << ']';
+    std::cerr << (source_number == 0 ? "+++ Synteny #" : "+++ Synteny2 #") << search_case
+              << " found: " << source_number << '[' << source.gene_count << ',' << limit << ']';
     write_slots(std::cerr, source);
     std::cerr << ' ' << source_number + 1 << '[' << destination.gene_count << ',' << range << ']';
     write_slots(std::cerr, destination);

@@ -41,8 +41,9 @@ Genome basic_genome() {
 
 bool same_group(const Group& a, const Group& b) {
     return a.gene_count == b.gene_count && a.resume_slots == b.resume_slots && a.slot_flags == b.slot_flags &&
-           a.rank_limit == b.rank_limit && a.score_limit == b.score_limit && a.evalue_limit == b.evalue_limit &&
-           a.genes[0] == b.genes[0] && a.genes[1] == b.genes[1] && a.genes[2] == b.genes[2];
+           a.rank_limit == b.rank_limit && a.score_limit == b.score_limit &&
+           a.evalue_limit == b.evalue_limit && a.genes[0] == b.genes[0] && a.genes[1] == b.genes[1] &&
+           a.genes[2] == b.genes[2];
 }
 
 }  // namespace
@@ -91,16 +92,20 @@ TEST(Interpreter, OrAndBlocksCountSearches) {
         {"EOR 0 without BOR", {op(OP_EOR, no_target, Y, N, 0)}, false},
         {"EAND 0 without BAND", {op(OP_EAND, no_target, Y, N, 0)}, false},
         {"found and failed IN, EOR 1",
-         {op(OP_BOR, no_target, 2, 2), op(OP_IN, B, 3, 3), op(OP_IN, C, 4, 4), op(OP_EOR, no_target, Y, N, 1)},
+         {op(OP_BOR, no_target, 2, 2), op(OP_IN, B, 3, 3), op(OP_IN, C, 4, 4),
+          op(OP_EOR, no_target, Y, N, 1)},
          true},
         {"found and failed IN, EOS 1",
-         {op(OP_BOR, no_target, 2, 2), op(OP_IN, B, 3, 3), op(OP_IN, C, 4, 4), op(OP_EOS, no_target, Y, N, 1)},
+         {op(OP_BOR, no_target, 2, 2), op(OP_IN, B, 3, 3), op(OP_IN, C, 4, 4),
+          op(OP_EOS, no_target, Y, N, 1)},
          false},
         {"two found IN, EOS 1",
-         {op(OP_BOR, no_target, 2, 2), op(OP_IN, B, 3, 3), op(OP_IN, B, 4, 4), op(OP_EOS, no_target, Y, N, 1)},
+         {op(OP_BOR, no_target, 2, 2), op(OP_IN, B, 3, 3), op(OP_IN, B, 4, 4),
+          op(OP_EOS, no_target, Y, N, 1)},
          true},
         {"IN2 does not count",
-         {op(OP_BOR, no_target, 2, 2), op(OP_IN, B, 3, 3), op(OP_IN2, C, 4, 4), op(OP_EOR, no_target, Y, N, 2)},
+         {op(OP_BOR, no_target, 2, 2), op(OP_IN, B, 3, 3), op(OP_IN2, C, 4, 4),
+          op(OP_EOR, no_target, Y, N, 2)},
          false},
         {"failed IN, EAND 1",
          {op(OP_BAND, no_target, 2, 2), op(OP_IN, C, 3, 3), op(OP_EAND, no_target, Y, N, 1)},
@@ -195,7 +200,8 @@ TEST(Interpreter, AddWithoutMatchingSearchIsARuntimeError) {
         {{make_op(OP_ADD, B, target_yes, target_yes)}, 1, "Runtime error: invalid ADD term 1\n", 0},
         {{make_op(OP_ADD, B, target_yes, target_yes)}, 4, "[2] Runtime error: invalid ADD term 1\n", 0},
         // The second ADD of B after group1 was appended, with no IN2: no rule fits.
-        {{make_op(OP_IN, B, 2, target_no), make_op(OP_ADD, B, 3, 3), make_op(OP_ADD, B, target_yes, target_yes)},
+        {{make_op(OP_IN, B, 2, target_no), make_op(OP_ADD, B, 3, 3),
+          make_op(OP_ADD, B, target_yes, target_yes)},
          1,
          "Runtime error: invalid ADD term 3\n",
          1},

@@ -65,8 +65,8 @@ TEST(Over, EnumeratesEveryPartnerGroupThenTakesItsNoTarget) {
     EXPECT_TRUE(outcome.accepted);
     std::vector<std::string> found;
     for (const Group& group : outcome.result) found.push_back(slots(group));
-    std::vector<std::string> expected = {"g3 g1", "p q1", "g3 g1", "p r1", "g3 g2", "p q2",
-                                         "g3 g4", "p q4", "g3 g1", "p q1"};
+    std::vector<std::string> expected = {"g3 g1", "p q1",  "g3 g1", "p r1",  "g3 g2",
+                                         "p q2",  "g3 g4", "p q4",  "g3 g1", "p q1"};
     EXPECT_EQ(found, expected);
     EXPECT_EQ(evaluation.over_step, 1);
 }
@@ -80,7 +80,8 @@ TEST(Over, TriesEveryOrderedPairOfNeighbours) {
     Outcome outcome = run(x);
     EXPECT_FALSE(outcome.accepted);
     std::vector<std::string> tried;
-    for (const std::string& line : lines_starting(outcome.err, "Synteny: ")) tried.push_back(line.substr(9, 13));
+    for (const std::string& line : lines_starting(outcome.err, "Synteny: "))
+        tried.push_back(line.substr(9, 13));
     std::vector<std::string> expected = {"0[3] g3 g1 g2", "0[3] g3 g1 g4", "0[3] g3 g2 g1",
                                          "0[3] g3 g2 g4", "0[3] g3 g4 g1", "0[3] g3 g4 g2"};
     EXPECT_EQ(tried, expected) << outcome.err;
@@ -118,17 +119,25 @@ TEST(Over, ExhaustionCountsInAndBlocksButFindingCountsNowhere) {
         bool expected;
     };
     std::vector<Case> cases = {
-        {"exhausted in BAND", false,
-         {make_op(OP_BAND, no_target, 2, 2), make_op(OP_OVER, B, 3, 3, 1), make_op(OP_EAND, no_target, Y, N, 1)},
+        {"exhausted in BAND",
+         false,
+         {make_op(OP_BAND, no_target, 2, 2), make_op(OP_OVER, B, 3, 3, 1),
+          make_op(OP_EAND, no_target, Y, N, 1)},
          true},
-        {"exhausted outside BAND", false,
-         {make_op(OP_OVER, B, 2, 2, 1), make_op(OP_BAND, no_target, 3, 3), make_op(OP_EAND, no_target, Y, N, 1)},
+        {"exhausted outside BAND",
+         false,
+         {make_op(OP_OVER, B, 2, 2, 1), make_op(OP_BAND, no_target, 3, 3),
+          make_op(OP_EAND, no_target, Y, N, 1)},
          false},
-        {"found in BOR", true,
-         {make_op(OP_BOR, no_target, 2, 2), make_op(OP_OVER, B, 3, 3, 1), make_op(OP_EOR, no_target, Y, N, 1)},
+        {"found in BOR",
+         true,
+         {make_op(OP_BOR, no_target, 2, 2), make_op(OP_OVER, B, 3, 3, 1),
+          make_op(OP_EOR, no_target, Y, N, 1)},
          false},
-        {"found in BAND", true,
-         {make_op(OP_BAND, no_target, 2, 2), make_op(OP_OVER, B, 3, 3, 1), make_op(OP_EAND, no_target, Y, N, 1)},
+        {"found in BAND",
+         true,
+         {make_op(OP_BAND, no_target, 2, 2), make_op(OP_OVER, B, 3, 3, 1),
+          make_op(OP_EAND, no_target, Y, N, 1)},
          false},
     };
     for (const Case& test : cases) {
@@ -210,8 +219,10 @@ TEST(Over, ProgressLineGoesToTheChosenStreamOnProcessZero) {
         return std::string("c3    x12    ") + visit_and_position + tail + "\r";
     };
     std::vector<Case> cases = {
-        {0, 1, false, {line("o0     y0     "), line("o1     y0     "), line("o2     y0     "),
-                       line("o3     y1     ")}},
+        {0,
+         1,
+         false,
+         {line("o0     y0     "), line("o1     y0     "), line("o2     y0     "), line("o3     y1     ")}},
         {0, 2, false, {line("o0     y0     "), line("o1     y0     "), line("o2     y0     ")}},
         {0, 2, true, {line("o0     y0     "), line("o1     y0     "), line("o2     y0     ")}},
         {0, 0, false, {}},

@@ -158,7 +158,7 @@ TEST(Searches, DirectionFormsApplyToBothGroups) {
         {OP_LLIN, 398, 499, 400, 500, false},  // only the partner breaks the rule
         {OP_LIN, 550, 600, 550, 600, true},    // ends exactly at X's end
         {OP_LIN, 550, 601, 550, 601, false},
-        {OP_RIN, 500, 550, 500, 550, true},    // starts exactly at X's start
+        {OP_RIN, 500, 550, 500, 550, true},  // starts exactly at X's start
         {OP_RIN, 499, 550, 499, 550, false},
         {OP_RRIN, 600, 700, 600, 700, false},  // starts exactly at X's end
         {OP_RRIN, 601, 700, 601, 700, true},
@@ -190,7 +190,8 @@ TEST(Searches, HoldOneKeepsBothNeighboursForOneSearch) {
     EXPECT_EQ(slots(group1), "h2 h1 h3");
     std::string second = outcome.err.substr(outcome.err.find("#2 IN"));
     EXPECT_EQ(lines_starting(second, "Synteny: ").size(), 1u) << second;
-    EXPECT_NE(second.find("+++ Synteny #5 found: 0[3,1000] g2 g1 g3 1[3,1000] h2 h1 h3\n"), std::string::npos);
+    EXPECT_NE(second.find("+++ Synteny #5 found: 0[3,1000] g2 g1 g3 1[3,1000] h2 h1 h3\n"),
+              std::string::npos);
 }
 
 // A failed case-4 search leaves its last slot-2 candidate, which a later
@@ -234,16 +235,23 @@ TEST(Searches, In2SpanLimitComesFromOverOrTheLastFillingSearch) {
     Operator over_wide = make_op(OP_OVER, B, 2, N, 0, 3000);
     Operator over_narrow = make_op(OP_OVER, B, 2, N, 0, 100);
     std::vector<Case> cases = {
-        {"IN range 3000", {make_op(OP_IN, B, 2, N, 0, 3000), make_op(OP_IN2, C, Y, N, 1)}, true,
+        {"IN range 3000",
+         {make_op(OP_IN, B, 2, N, 0, 3000), make_op(OP_IN2, C, Y, N, 1)},
+         true,
          "+++ Synteny2 #3 found: 2[2,3000] h2 h1 3[2,1000] n2 n1"},
         {"IN range 100", {make_op(OP_IN, B, 2, N, 0, 100), make_op(OP_IN2, C, Y, N, 1)}, false, nullptr},
         {"later IN replaces the range",
-         {make_op(OP_IN, B, 2, N, 0, 100), make_op(OP_IN, B, 3, N, 0, 400), make_op(OP_IN2, C, Y, N, 1)}, true,
+         {make_op(OP_IN, B, 2, N, 0, 100), make_op(OP_IN, B, 3, N, 0, 400), make_op(OP_IN2, C, Y, N, 1)},
+         true,
          "+++ Synteny2 #3 found: 2[2,400] h2 h1 3[2,1000] n2 n1"},
-        {"OVER narrow, then IN wide", {over_narrow, make_op(OP_IN, B, 3, N, 0, 3000), make_op(OP_IN2, C, Y, N, 1)},
-         false, nullptr},
-        {"OVER wide, then IN narrow", {over_wide, make_op(OP_IN, B, 3, N, 0, 100), make_op(OP_IN2, C, Y, N, 1)},
-         true, "+++ Synteny2 #3 found: 2[2,3000] h2 h1 3[2,1000] n2 n1"},
+        {"OVER narrow, then IN wide",
+         {over_narrow, make_op(OP_IN, B, 3, N, 0, 3000), make_op(OP_IN2, C, Y, N, 1)},
+         false,
+         nullptr},
+        {"OVER wide, then IN narrow",
+         {over_wide, make_op(OP_IN, B, 3, N, 0, 100), make_op(OP_IN2, C, Y, N, 1)},
+         true,
+         "+++ Synteny2 #3 found: 2[2,3000] h2 h1 3[2,1000] n2 n1"},
     };
     for (const Case& test : cases) {
         reset_settings();
@@ -260,7 +268,8 @@ TEST(Searches, In2SpanLimitComesFromOverOrTheLastFillingSearch) {
             // The group2 forms of the span and synteny lines carry the same limit.
             std::string found_line = test.line;
             std::string limit = found_line.substr(27, found_line.find(']') - 27);
-            EXPECT_NE(outcome.err.find("Span: 2[2," + limit + "] h2 h1 - ok\n"), std::string::npos) << outcome.err;
+            EXPECT_NE(outcome.err.find("Span: 2[2," + limit + "] h2 h1 - ok\n"), std::string::npos)
+                << outcome.err;
             EXPECT_NE(outcome.err.find("Synteny: 2[2] h2 h1 3[2,1000] n2 n1 - yes\n"), std::string::npos);
         }
         EXPECT_EQ(evaluation.in2_source_species, B) << test.name;

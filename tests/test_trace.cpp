@@ -123,17 +123,25 @@ TEST(Trace, OperatorHeaderPieces) {
     std::vector<Case> cases = {
         {"equal targets", make_op(OP_NOP, no_target, 5, 5), 0, "#7 NOP \t" + blanks + "   5    \n"},
         {"labels", make_op(OP_GOTO, 0, Y, N), 0, "#7 GOTO \tA" + std::string(15, ' ') + " YES  NO\n"},
-        {"other negative targets", make_op(OP_EOR, no_target, -3, 12), 0, "#7 EOR \t" + blanks + "  -3  12\n"},
-        {"species beyond the list", make_op(OP_NEXT, 3, 1, 1), 0, "#7 NEXT \t????????        " "   1    \n"},
-        {"taxon beyond the list", make_op(OP_NEXT, -2, 1, 1), 0, "#7 NEXT \t????????        " "   1    \n"},
+        {"other negative targets", make_op(OP_EOR, no_target, -3, 12), 0,
+         "#7 EOR \t" + blanks + "  -3  12\n"},
+        {"species beyond the list", make_op(OP_NEXT, 3, 1, 1), 0,
+         "#7 NEXT \t????????        "
+         "   1    \n"},
+        {"taxon beyond the list", make_op(OP_NEXT, -2, 1, 1), 0,
+         "#7 NEXT \t????????        "
+         "   1    \n"},
         {"long name", make_op(OP_BOR, 2, 1, 1), 0, "#7 BOR \taveryveryverylongname   1    \n"},
         {"parameter example", example, 0,
          "#7 IN \tB" + std::string(15, ' ') + "   4   6   2 20000  010.000 0.001  1.0e-05 0.000  1  1\n"},
         {"OVER at its third visit", flags, 2,
-         "#7 OVERBK_2 \t*pair" + std::string(11, ' ') + "  12 345  10 -55111.500123.457 2.5e-120 1.250  7  3\n"},
+         "#7 OVERBK_2 \t*pair" + std::string(11, ' ') +
+             "  12 345  10 -55111.500123.457 2.5e-120 1.250  7  3\n"},
         {"field list", add_fields, 0, "#7 ADD \tB" + std::string(15, ' ') + "   3       Fields: f4,f0,f2\n"},
-        {"field list with a gap", add_gap, 0, "#7 ADD \tB" + std::string(15, ' ') + "   3       Fields: f0\n"},
-        {"no fields", make_op(OP_ADD, 1, 3, 3), 0, "#7 ADD \tB" + std::string(15, ' ') + "   3       Fields:\n"},
+        {"field list with a gap", add_gap, 0,
+         "#7 ADD \tB" + std::string(15, ' ') + "   3       Fields: f0\n"},
+        {"no fields", make_op(OP_ADD, 1, 3, 3), 0,
+         "#7 ADD \tB" + std::string(15, ' ') + "   3       Fields:\n"},
     };
     for (const Case& test : cases) EXPECT_EQ(header(7, test.op, test.over_step), test.expected) << test.name;
 }
