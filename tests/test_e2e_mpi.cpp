@@ -45,11 +45,25 @@ TEST(E2eMpi, JobsOfSeveralProcessesMatchTheOneProcessResult) {
             }
             // Every process had genes of its own.
             for (int count : lines_per_rank) EXPECT_GT(count, 0);
-            std::sort(expected.begin() + 1, expected.end());
-            std::sort(lines.begin() + 1, lines.end());
+            lines.erase(lines.begin());
+            expected.erase(expected.begin());
+            std::sort(expected.begin(), expected.end());
+            std::sort(lines.begin(), lines.end());
             EXPECT_EQ(lines, expected);
         }
     }
+}
+
+TEST(E2eMpi, OptionNLeavesTheJobToRankZero) {
+    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    const FixtureRun& run = run_fixture::runs[0];
+    Folder folder;
+    test_util::RunResult result = test_util::run_in(
+        folder.path(), test_util::mpirun(3) + " -N -G0 " + run.config + " result.txt");
+    ASSERT_EQ(result.exit_code, 0) << result.err << result.out;
+    EXPECT_EQ(folder.result(), folder.expected(run));
+    EXPECT_EQ(run_fixture::count_of(result.out, "candidate genes selected"), 1u);
+    EXPECT_EQ(result.out.find(" MPI*"), std::string::npos);
 }
 
 TEST(E2eMpi, ResultFileThatCannotBeOpened) {

@@ -41,10 +41,12 @@ TEST(E2eRun, OneProcessOfTheMpiProgram) {
 }
 
 TEST(E2eRun, LostResultWriteEndsWithExitCode3) {
+    // A file name cannot begin with '/', so the full device is reached through a link.
     Folder folder;
-    test_util::RunResult result = test_util::run_in(folder.path(), test_util::lite() + " h_standard.ini /dev/full");
+    std::filesystem::create_symlink("/dev/full", folder.dir.file("full.txt"));
+    test_util::RunResult result = test_util::run_in(folder.path(), test_util::lite() + " h_standard.ini full.txt");
     EXPECT_EQ(result.exit_code, 3);
-    EXPECT_NE(result.err.find("Can't write /dev/full\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Can't write full.txt\n"), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find("Completed OK."), std::string::npos);
 }
 
