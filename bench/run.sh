@@ -1,0 +1,247 @@
+#!/usr/bin/env bash
+# Benchmark of whole runs in modes H, A and Q on generated data.
+#
+#   bench/run.sh            full scale: 10 species of 30,000 ancestral genes each
+#                           (similarity matrices of about 5 million lines in all),
+#                           and a data set of a tenth of that for the growth of reading
+#   BENCH_GENES=3000 bench/run.sh   a quicker, smaller run
+#   BENCH_MODES="h q" BENCH_PROCESSES="1 4"   a choice of modes and process counts
+#
+# Data go to bench/data/ (generated once per size), logs and the report to
+# bench/out/.  For every mode the script times:
+#   - cat of the input files the run reads (the floor for reading);
+#   - a reading run: the same configuration with the predicate stopped at once
+#     (GOTO NO before the first search), so only reading and set-up remain;
+#   - the whole run; evaluation time = whole run - reading run;
+# with vantrellite, and with vantrelmpi under mpirun -np 1, 2 and 4.
+# Peak memory comes from /usr/bin/time -v (per process under mpirun).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+genes="${BENCH_GENES:-30000}"
+species="${BENCH_SPECIES:-10}"
+extra_hits="${BENCH_EXTRA_HITS:-8}"
+processes="${BENCH_PROCESSES:-1 2 4}"
+modes="${BENCH_MODES:-h a q}"
+out="$root/bench/out"
+mkdir -p "$out"
+
+need=()
+[ -x /usr/bin/time ] || need+=(time)
+command -v cmake >/dev/null 2>&1 || need+=(cmake)
+command -v g++ >/dev/null 2>&1 || need+=(g++)
+command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin libopenmpi-dev)
+command -v python3 >/dev/null 2>&1 || need+=(python3)
+if [ ${#need[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${need[@]}"
+fi
+
+build="$root/build-bench"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_32BIT=OFF -DVANTREL_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)" --target vantrellite vantrelmpi >/dev/null
+lite="$build/vantrellite"
+mpi="$build/vantrelmpi"
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_btl_vader_single_copy_mechanism=none
+
+# generate <folder> <genes>: the data set, made once.
+generate() {
+  local folder="$1" size="$2" stamp="$1/.generated"
+  local wanted="species=$species genes=$size extra_hits=$extra_hits"
+  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then return; fi
+  rm -rf "$folder"
+  echo "Generating $wanted into $folder ..."
+  python3 "$root/examples/generate.py" --out "$folder" --species "$species" --genes "$size" \
+          --chromosomes 12 --extra-hits "$extra_hits"
+  echo "$wanted" > "$stamp"
+}
+
+# write_configs <folder>: the three configurations, each also as a reading run.
+write_configs() {
+  local folder="$1"
+  local fields7=$'Protein\nGene\nContig\nStart\nEnd\nStrand\nProduct'
+  local four=$'Dmor\nPvar\nLsil\nKbor'
+  cat > "$folder/bench_h.ini" <<EOF
+[mode]
+H O M
+[data]
+Orthologs	orthologs/*.tsv
+Paralogs	paralogs/*.tsv
+Info	info/*.tsv
+[fields]
+$fields7
+[species]
+$four
+[predicate]
+SET	WIT=2	RANGE=25K	HOLD1=7
+BOR
+IN	Pvar
+IN	Lsil
+IN	Kbor
+EOR,2	-NO
+ADD	Dmor	Gene,Contig,Start,End,Strand,Product
+IN	Pvar
+ADD	Pvar	Gene,Contig,Start,End,Strand
+IN	Lsil
+ADD	Lsil	Gene,Contig,Start,End,Strand
+IN	Kbor
+ADD	Kbor	Gene,Contig,Start,End,Strand
+EOF
+  cat > "$folder/bench_a.ini" <<EOF
+[mode]
+A O M
+[data]
+Info	info/*.tsv
+A_matrix	matrix/*.tsv
+[fields]
+$fields7
+[species]
+$four
+[predicate]
+SET	WIT=2	RANGE=25K	EVAL=1e-10	LAMBDA=1.2
+INBK,,,1	Pvar	-NO
+ADD	Dmor	Gene,Contig,Start,End,Strand,Product
+ADD	Pvar	Gene,Contig,Start,End,Strand
+HOLD1	7
+INBK	Lsil
+ADD	Lsil	Gene,Contig,Start,End,Strand
+INBK	Kbor
+ADD	Kbor	Gene,Contig,Start,End,Strand
+EOF
+  cat > "$folder/bench_q.ini" <<EOF
+[mode]
+Q O M
+[data]
+Q_orthogroups	orthogroups.tsv
+[fields]
+Species
+Gene
+Contig
+Start
+End
+Strand
+#
+[species]
+Dmor
+*others
+Pvar
+Lsil
+Kbor
+Tpal
+[predicate]
+SET	WIT=1	RANGE=20K
+IN	*others	-NO
+ADD	Dmor	Gene,Contig,Start,End,Strand,#
+HOLD1	3
+OVER	*others
+ADD	*others	Species,Gene,Contig,Start,Strand
+ADD	Dmor	-Species,Gene,Contig,Start,End,Strand,#
+NEXT
+ADD	*others	Species,Gene,Contig,Start,Strand
+EOF
+  local mode
+  for mode in h a q; do
+    # The reading run: the same species are needed, but every gene is rejected at once.
+    awk '{ print } /^SET\t/ && !done { print "GOTO\tNO"; done = 1 }' "$folder/bench_$mode.ini" \
+      > "$folder/bench_${mode}_read.ini"
+  done
+}
+
+# timed <log> <command...>: runs the command in the current folder, prints
+# "seconds peak_kb_max peak_kb_sum"; every process writes its own time report.
+timed() {
+  local log="$1"; shift
+  rm -f "$log".time.*
+  local begin end
+  begin=$EPOCHREALTIME
+  "$@" >"$log" 2>"$log.err" || { echo "failed: $* (see $log.err)" >&2; exit 1; }
+  end=$EPOCHREALTIME
+  local kb_max=0 kb_sum=0 kb f
+  for f in "$log".time.*; do
+    [ -f "$f" ] || continue
+    kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$f")
+    kb_sum=$((kb_sum + kb))
+    [ "$kb" -gt "$kb_max" ] && kb_max=$kb
+  done
+  echo "$(calc "$end - $begin") $kb_max $kb_sum"
+}
+
+# A program run, alone or under mpirun, with /usr/bin/time around each process.
+run_lite() {  # log config
+  timed "$1" /usr/bin/time -v -o "$1.time.0" "$lite" -Q2 -G0 "$2" result.txt
+}
+run_mpi() {   # log config processes
+  timed "$1" mpirun --oversubscribe -np "$3" bash -c \
+    '/usr/bin/time -v -o "$0.time.${OMPI_COMM_WORLD_RANK:-0}" "$@"' "$1" "$mpi" -Q2 -G0 "$2" result.txt
+}
+
+# The input files a run reads, from its reading announcements.
+files_read() {  # log of a run at console level 0
+  sed -n -e 's/^Reading gene info file \(.*\) \.\.\..*$/\1/p' \
+         -e 's/^Reading \(orthologs\|homologs\|paralogs\) from \(.*\) \.\.\..*$/\2/p' \
+         -e 's/^Reading gene similarity matrix \(.*\) \.\.\..*$/\1/p' \
+         -e 's/^Reading orthogroups from \(.*\) \.\.\..*$/\1/p' "$1" | tr -d '\b' | sed 's/ *$//'
+}
+
+calc() { awk "BEGIN { print $1 }"; }
+fmt() { printf "%.${2:-2}f" "$1"; }
+
+report="$out/report.txt"
+: > "$report"
+say() { echo "$*" | tee -a "$report"; }
+
+tenth=$((genes / 10))
+generate "$root/bench/data/full" "$genes"
+generate "$root/bench/data/tenth" "$tenth"
+write_configs "$root/bench/data/full"
+write_configs "$root/bench/data/tenth"
+
+say "Benchmark: $species species, $genes ancestral genes each (tenth: $tenth); $(nproc) cores; $(date -u)"
+for mode in $modes; do
+  upper=$(echo "$mode" | tr a-z A-Z)
+  say ""
+  say "== Mode $upper"
+  declare -A read_s=() lines=() bytes=()
+  for set in tenth full; do
+    cd "$root/bench/data/$set"
+    # Which files this mode reads, and their size.
+    "$lite" -G0 "bench_${mode}_read.ini" result.txt >"$out/${mode}_${set}_files.log" 2>/dev/null
+    mapfile -t inputs < <(files_read "$out/${mode}_${set}_files.log")
+    lines[$set]=$(cat "${inputs[@]}" | wc -l)
+    bytes[$set]=$(cat "${inputs[@]}" | wc -c)
+    begin=$EPOCHREALTIME; cat "${inputs[@]}" >/dev/null; end=$EPOCHREALTIME
+    cat_s=$(calc "$end - $begin")
+    read -r read_s[$set] read_kb _ < <(run_lite "$out/${mode}_${set}_read.log" "bench_${mode}_read.ini")
+    say "$set: ${#inputs[@]} files, ${lines[$set]} lines, $((bytes[$set] / 1048576)) MiB;" \
+        "cat $(fmt "$cat_s")s; reading run $(fmt "${read_s[$set]}")s" \
+        "($(fmt "$(calc "${lines[$set]} / ${read_s[$set]}")" 0) lines/s), peak $((read_kb / 1024)) MiB"
+  done
+  growth=$(calc "${read_s[full]} / ${read_s[tenth]}")
+  line_ratio=$(calc "${lines[full]} / ${lines[tenth]}")
+  say "reading growth: $(fmt "$line_ratio" 1)x the lines took $(fmt "$growth" 1)x the time" \
+      "(target: at most $(fmt "$(calc "$line_ratio * 1.1")" 1)x)"
+
+  cd "$root/bench/data/full"
+  genes_ref=$(sed -n 's/^Dmor in total: [0-9]* contigs, \([0-9]*\) genes\.$/\1/p' "$out/${mode}_full_files.log")
+  read -r whole_s whole_kb _ < <(run_lite "$out/${mode}_whole.log" "bench_${mode}.ini")
+  eval_s=$(calc "$whole_s - ${read_s[full]}")
+  selected=$(sed -n 's/^Dmor candidate genes selected: //p' "$out/${mode}_whole.log")
+  say "vantrellite: whole run $(fmt "$whole_s")s = reading $(fmt "${read_s[full]}")s + evaluation $(fmt "$eval_s")s;" \
+      "$genes_ref reference genes ($(fmt "$(calc "$genes_ref / $eval_s")" 0) genes/s evaluated), $selected selected;" \
+      "peak $((whole_kb / 1024)) MiB = $(fmt "$(calc "$whole_kb * 1024 / ${bytes[full]}")")x the input (target: at most 3x)"
+  eval_one=""
+  for np in $processes; do
+    read -r r_s _ _ < <(run_mpi "$out/${mode}_np${np}_read.log" "bench_${mode}_read.ini" "$np")
+    read -r w_s w_max w_sum < <(run_mpi "$out/${mode}_np${np}_whole.log" "bench_${mode}.ini" "$np")
+    e_s=$(calc "$w_s - $r_s")
+    [ -z "$eval_one" ] && eval_one=$e_s
+    say "mpirun -np $np: whole $(fmt "$w_s")s = reading $(fmt "$r_s")s + evaluation $(fmt "$e_s")s" \
+        "(speed-up $(fmt "$(calc "$eval_one / $e_s")" 1)x);" \
+        "peak $((w_max / 1024)) MiB per process, $((w_sum / 1024)) MiB in all"
+  done
+  unset read_s lines bytes
+done
+say ""
+say "Report: $report"
