@@ -1,0 +1,131 @@
+// Run set-up through the programs: configuration errors, the result file and
+// the console report up to the data reading.
+#include <gtest/gtest.h>
+
+#include "test_util.h"
+
+namespace {
+
+using test_util::run_in;
+
+// Data files are not there: the run stops in the data reading after the report.
+const std::string good_config =
+    "; demo\n[mode]\nH O\n[data]\nhomology\thom/*.txt\ninfo\tinfo/*.txt\n"
+    "[fields]\nProtein\tID\nGene\nContig\nStart\nEnd\nStrand\n"
+    "[species]\nA\nB\nC\nD\n*pair\nB\nC\n"
+    "[predicate]\nSET,%w,20K\tEVAL=1e-20\nIN\tB\t-miss\nOVER,,,,1.5\t*pair\nADD\tB\tGene,Start\nNEXT\n"
+    "ADD\tA\n:miss\n";
+
+std::string banner(const std::string& suffix, const std::string& arguments) {
+    return "\nSynteny and homology analysis utility (v6.31)" + suffix + "\n\n arguments:" + arguments +
+           "\n\nTaxa: 2  Species: 4  Mode: H O\n";
+}
+
+const std::string blank16(16, ' ');
+const std::string listing =
+    "*[4]: A B C D\n*pair[2]: B C\n"
+    "\nThe predicate (scenario) consists of 6 terms:\n"
+    "  0  SET \t" + blank16 + "   1       3 20000  0 10.000 0.001  1.0e-20 0.000  1  1\n"
+    "  1  IN \tB               " + "   2 YES   3 20000  0 10.000 0.001  1.0e-20 0.000  1  1\n"
+    "  2  OVER \t*pair           " + "   3   5   3 20000  0  1.500 0.001  1.0e-20 0.000  1  1\n"
+    "  3  ADD \tB               " + "   4       Fields: Gene,Start\n"
+    "  4  NEXT \t" + blank16 + "   2    \n"
+    "  5  ADD \tA               " + " YES       Fields: Protein,Gene,Contig,Start,End,Strand\n"
+    "\nMaximum 2 gene(s) per line: B A\n\n"
+    "1 unneeded species removed: D\n";
+
+bool starts_with(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+TEST(E2eSetup, ConfigurationErrorsLeaveTheResultFileAlone) {
+    test_util::TempDir dir;
+    const std::string old_result = "old result\r\nkept\n";
+    test_util::write_file(dir.file("result.txt"), old_result);
+
+    auto missing = run_in(dir.path.string(), test_util::lite());
+    EXPECT_EQ(missing.exit_code, 2);
+    EXPECT_EQ(missing.err, "Can't open config.ini\nConfig file error.\n");
+    EXPECT_EQ(missing.out, "");
+
+    test_util::write_file(dir.file("bad.ini"), good_config + "BOR\nBAND\n");
+    auto bad = run_in(dir.path.string(), test_util::lite() + " -Q1 %w=3 bad.ini result.txt");
+    EXPECT_EQ(bad.exit_code, 2);
+    EXPECT_EQ(bad.err, "Predicate error: overlapped AND/OR not allowed in line 31\nConfig file error.\n");
+    EXPECT_EQ(bad.out, "");
+
+    test_util::write_file(dir.file("few.ini"), "[mode]\nH\n[data]\nhomology\th/*.t\ninfo\ti/*.t\n");
+    auto few = run_in(dir.path.string(), test_util::lite() + " few.ini");
+    EXPECT_EQ(few.exit_code, 2);
+    EXPECT_EQ(few.err, "At least 6 fields are needed in [fields].\nConfig file error.\n");
+
+    EXPECT_EQ(test_util::read_file(dir.file("result.txt")), old_result);
+}
+
+TEST(E2eSetup, UnwritableResultFileEndsBeforeTheReport) {
+    test_util::TempDir dir;
+    test_util::write_file(dir.file("config.ini"), good_config);
+    auto run = run_in(dir.path.string(), test_util::lite() + " %w=3 config.ini nodir/out.txt");
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.err, "Can't open nodir/out.txt\n");
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(E2eSetup, ReportListingsAndLevels) {
+    test_util::TempDir dir;
+    test_util::write_file(dir.file("config.ini"), good_config);
+    test_util::write_file(dir.file("result.txt"), "old\n");
+
+    auto full = run_in(dir.path.string(), test_util::lite() + " -Q1 %w=3 config.ini result.txt");
+    const std::string expected = banner("", " -Q1 %w=3 config.ini result.txt") + listing;
+    EXPECT_TRUE(starts_with(full.out, expected)) << full.out;
+    EXPECT_EQ(full.err.find("Config file error."), std::string::npos) << full.err;
+    // The result file was opened and truncated before the data reading.
+    EXPECT_EQ(test_util::read_file(dir.file("result.txt")), "");
+
+    for (const char* level : {"-Q2", "-q3", "-Q7"}) {
+        auto quiet = run_in(dir.path.string(), test_util::lite() + " %w=3 " + level);
+        const std::string head = banner("", std::string(" %w=3 ") + level);
+        EXPECT_TRUE(starts_with(quiet.out, head)) << level << quiet.out;
+        EXPECT_EQ(quiet.out.find("The predicate"), std::string::npos) << level;
+        EXPECT_EQ(quiet.out.find("Maximum"), std::string::npos) << level;
+        EXPECT_EQ(quiet.out.find("unneeded"), std::string::npos) << level;
+    }
+
+    // No arguments: the arguments line stands alone and the default files are used.
+    std::filesystem::remove(dir.file("result.txt"));
+    std::string fixed_config = good_config;
+    fixed_config.replace(fixed_config.find("%w"), 2, "3");
+    test_util::write_file(dir.file("config.ini"), fixed_config);
+    auto plain = run_in(dir.path.string(), test_util::lite());
+    EXPECT_TRUE(starts_with(plain.out, "\nSynteny and homology analysis utility (v6.31)\n\n arguments:\n\n"))
+        << plain.out;
+    EXPECT_TRUE(std::filesystem::exists(dir.file("result.txt")));
+}
+
+TEST(E2eSetup, ThirtyTwoBitProgramPrintsTheSameReport) {
+    if (!test_util::have_synteny()) GTEST_SKIP() << "no 32-bit program or qemu-i386";
+    test_util::TempDir dir;
+    test_util::write_file(dir.file("config.ini"), good_config);
+    auto run = run_in(dir.path.string(), test_util::synteny_command() + " -Q1 %w=3 config.ini result.txt");
+    EXPECT_TRUE(starts_with(run.out, banner("", " -Q1 %w=3 config.ini result.txt") + listing)) << run.out;
+}
+
+TEST(E2eSetup, JobOfSeveralProcessesReportsOnce) {
+    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    test_util::TempDir dir;
+    test_util::write_file(dir.file("config.ini"), good_config);
+    test_util::write_file(dir.file("result.txt"), "old\n");
+    auto run = run_in(dir.path.string(), test_util::mpirun(2) + " -Q1 %w=3 config.ini result.txt");
+    EXPECT_TRUE(starts_with(run.out, banner(" MPI*2", " -Q1 %w=3 config.ini result.txt") + listing)) << run.out;
+    EXPECT_EQ(run.out.find("Synteny and homology", 10), std::string::npos);
+    EXPECT_EQ(test_util::read_file(dir.file("result.txt")), "");
+
+    test_util::write_file(dir.file("bad.ini"), "[mode]\n[data]\n");
+    auto bad = run_in(dir.path.string(), test_util::mpirun(2) + " bad.ini result.txt");
+    EXPECT_NE(bad.exit_code, 0);
+    EXPECT_NE(bad.err.find("No [mode] section in line 2\nConfig file error.\n"), std::string::npos) << bad.err;
+    EXPECT_EQ(bad.err.find("Config file error.", bad.err.find("Config file error.") + 1), std::string::npos);
+}
+
+}  // namespace
