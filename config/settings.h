@@ -114,6 +114,7 @@ struct Settings {
     std::string info_prefix;
     std::string info_suffix;
     std::vector<std::string> group_files;
+    std::vector<std::string> orthogroup_heading;  // heading columns of the first orthogroup file read
     int32_t field_count = 6;
     int32_t species_count = 0;
     std::vector<Species> species;

@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct Gene;
@@ -26,6 +28,23 @@ constexpr double pair_link_e_value = 0.0;
 constexpr float pair_link_score = 1000000.0f;
 constexpr float pair_link_rank = 10.0f;
 
+// Position of every partner in a gene's long link lists (those of at least
+// indexed_list_length links), so that an existing link is found without a
+// scan. Copies are deep; an empty index owns nothing.
+constexpr size_t indexed_list_length = 16;
+struct LinkIndex {
+    std::unique_ptr<std::unordered_map<const Gene*, uint32_t>> positions;
+
+    LinkIndex() = default;
+    LinkIndex(const LinkIndex& other) { *this = other; }
+    LinkIndex& operator=(const LinkIndex& other) {
+        if (this != &other)
+            positions.reset(other.positions ? new std::unordered_map<const Gene*, uint32_t>(*other.positions)
+                                            : nullptr);
+        return *this;
+    }
+};
+
 struct Gene {
     std::string name;
     int32_t start = 0;
@@ -36,6 +55,7 @@ struct Gene {
     int32_t species = -1;
     Contig* contig = nullptr;
     bool trace = false;
+    LinkIndex link_index;  // kept by add_link; rebuilt by rebuild_link_index
 
     Gene();  // one empty link list per species known at this moment
 };
@@ -76,6 +96,16 @@ bool not_yet_linked(Gene* a, Gene* b);
 
 // Adds the pair-type link a->b and b->a (E-value 0, score 1e6, ranks 10).
 void link_both_ways(Gene* a, Gene* b);
+
+// The first link of holder's list for the partner's species whose partner is
+// partner, or nullptr.
+HomologLink* find_link(Gene* holder, const Gene* partner);
+
+// Appends a link to holder's list for the species of link.partner.
+void add_link(Gene* holder, const HomologLink& link);
+
+// Renews the index of a gene's long lists after their order changed.
+void rebuild_link_index(Gene* gene);
 
 // Forgets the memo of not_yet_linked (tests run several data sets in one process).
 void reset_link_memo();
