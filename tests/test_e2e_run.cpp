@@ -44,7 +44,8 @@ TEST(E2eRun, LostResultWriteEndsWithExitCode3) {
     // A file name cannot begin with '/', so the full device is reached through a link.
     Folder folder;
     std::filesystem::create_symlink("/dev/full", folder.dir.file("full.txt"));
-    test_util::RunResult result = test_util::run_in(folder.path(), test_util::lite() + " h_standard.ini full.txt");
+    test_util::RunResult result =
+        test_util::run_in(folder.path(), test_util::lite() + " h_standard.ini full.txt");
     EXPECT_EQ(result.exit_code, 3);
     EXPECT_NE(result.err.find("Can't write full.txt\n"), std::string::npos) << result.err;
     EXPECT_EQ(result.out.find("Completed OK."), std::string::npos);
@@ -56,7 +57,8 @@ TEST(E2eRun, ProgressLineOnTheErrorStream) {
         test_util::run_in(folder.path(), test_util::lite() + " -G2 h_standard.ini result.txt");
     ASSERT_EQ(result.exit_code, 0);
     // Genes 0 and 2 of contig 0 and gene 0 of contig 1.
-    EXPECT_NE(result.err.find("c0    x0      \t\t\rc0    x2      \t\t\rc1    x0      \t\t\r"), std::string::npos)
+    const char* progress = "c0    x0      \t\t\rc0    x2      \t\t\rc1    x0      \t\t\r";
+    EXPECT_NE(result.err.find(progress), std::string::npos)
         << result.err;
 }
 

@@ -47,10 +47,11 @@ inline std::string command(const std::string& program, const FixtureRun& run) {
 }
 
 inline std::string summary(int selected) {
-    return "                                  \nA candidate genes selected: " + std::to_string(selected) + "\n\n";
+    return std::string(34, ' ') + "\nA candidate genes selected: " + std::to_string(selected) + "\n\n";
 }
 
-inline const char* statistics = "\nA in total: 2 contigs, 4 genes.\nWith several genes: 1 contigs, 3 genes.\n";
+inline const char* statistics =
+    "\nA in total: 2 contigs, 4 genes.\nWith several genes: 1 contigs, 3 genes.\n";
 
 inline std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;

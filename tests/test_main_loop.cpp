@@ -150,7 +150,8 @@ TEST(Statistics, ReferenceSpeciesFigures) {
     const Case cases[] = {
         {{{"a", 3}, {"b", 1}, {"c", 0}, {"d", 2}},
          "\nR in total: 4 contigs, 6 genes.\nWith several genes: 2 contigs, 5 genes.\n"},
-        {{{"a", 1}, {"b", 1}}, "\nR in total: 2 contigs, 2 genes.\nWith several genes: 0 contigs, 0 genes.\n"},
+        {{{"a", 1}, {"b", 1}},
+         "\nR in total: 2 contigs, 2 genes.\nWith several genes: 0 contigs, 0 genes.\n"},
         {{}, "\nR in total: 0 contigs, 0 genes.\nWith several genes: 0 contigs, 0 genes.\n"},
     };
     for (const Case& c : cases) {
@@ -177,8 +178,9 @@ TEST(Summary, CountAndElapsedTime) {
         start_time = process_clock_seconds() - c.seconds;
         Capture out(std::cout);
         finish_run(7);
-        EXPECT_EQ(out.str(), std::string("                                  \nR candidate genes selected: 7\n\n") +
-                                 c.time + ": Completed OK.\n");
+        std::string blank_line(34, ' ');
+        EXPECT_EQ(out.str(),
+                  blank_line + "\nR candidate genes selected: 7\n\n" + c.time + ": Completed OK.\n");
     }
 }
 
