@@ -1,3 +1,137 @@
+// Reads a cluster file: one gene name or protein identifier a row, clusters
+// separated by rows without a name; every two genes of a cluster are linked
+// both ways once.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "config/text.h"
+#include "data/group_table.h"
+#include "data/reader_common.h"
 #include "data/readers.h"
 
-bool read_clusters(const std::string&) { return false; }
+namespace {
+
+// The key column: the first heading column equal to the first field name,
+// quotes around a heading text of two or more characters removed. -1 when an
+// empty column comes first.
+int32_t find_key_column(const std::string& heading, const std::string& key_name) {
+    size_t position = 0;
+    for (int32_t column = 0;; ++column) {
+        std::string text = next_token(heading, position, true);
+        if (text.empty()) return -1;
+        if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+            text = text.substr(1, text.size() - 2);
+        if (text == key_name) return column;
+    }
+}
+
+// The key column's text of a row, or false when a column up to it is empty.
+bool row_name(const std::string& line, int32_t key_column, std::string& name) {
+    size_t position = 0;
+    for (int32_t column = 0; column <= key_column; ++column) {
+        name = next_token(line, position, true);
+        if (name.empty()) return false;
+    }
+    return true;
+}
+
+struct ClusterState {
+    bool listing = false;
+    bool show_progress = false;
+    std::ostream* progress = nullptr;
+    std::vector<std::string> names;  // the current cluster, repeats kept
+    std::vector<Gene*> genes;        // the gene of each name; nullptr when absent or unused
+    size_t count = 0;                // names in the current cluster
+    int32_t pairs = 0;
+};
+
+// Links every two genes of the cluster; true when at least one new pair was linked.
+bool link_cluster(ClusterState& state) {
+    const auto map_end = settings.gene_map.end();
+    for (size_t k = 0; k < state.count; ++k) {
+        auto found = settings.gene_map.find(state.names[k]);
+        Gene* gene = found == map_end ? nullptr : found->second;
+        if (gene != nullptr && !settings.species[static_cast<size_t>(gene->species)].used) gene = nullptr;
+        state.genes[k] = gene;
+    }
+    bool processed = false;
+    for (size_t a = 0; a < state.count; ++a) {
+        Gene* first = state.genes[a];
+        if (first == nullptr) continue;
+        for (size_t b = a + 1; b < state.count; ++b) {
+            Gene* second = state.genes[b];
+            if (second == nullptr || second == first || !not_yet_linked(first, second)) continue;
+            link_both_ways(first, second);
+            processed = true;
+            if (pair_listed(state.listing, first, second))
+                std::cerr << settings.species[static_cast<size_t>(first->species)].name << '\t' << first->name
+                          << '\t' << state.names[a] << '\t'
+                          << settings.species[static_cast<size_t>(second->species)].name << '\t'
+                          << second->name << '\t' << state.names[b] << '\n';
+            if (state.show_progress && state.pairs % 10000 == 0) *state.progress << state.pairs << "    \r";
+            ++state.pairs;
+        }
+    }
+    return processed;
+}
+
+}  // namespace
+
+bool read_clusters(const std::string& file_name) {
+    ClusterState state;
+    state.listing = pair_listing_on(true);
+    state.show_progress = console_below(3);
+    state.progress = &progress_stream(state.listing);
+
+    LineReader reader;
+    if (!reader.open(file_name)) {
+        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
+        return false;
+    }
+    const std::string key_name = settings.field_names.empty() ? std::string() : settings.field_names[0];
+    std::string line;
+    reader.next(line);
+    if (reader.read_error) return false;
+    remove_final_cr(line);
+    const int32_t key_column = find_key_column(line, key_name);
+    if (key_column < 0) {
+        if (settings.process_rank == 0)
+            std::cout << "Can't find " << key_name << " field in " << file_name << '\n';
+        return false;
+    }
+
+    int32_t clusters_read = 0;
+    int32_t clusters_processed = 0;
+    std::string name;
+    for (;;) {
+        bool got = reader.next(line);
+        if (reader.read_error) return false;
+        if (!got) break;
+        state.count = 0;
+        for (;;) {
+            remove_final_cr(line);
+            if (!row_name(line, key_column, name)) break;
+            if (state.count == state.names.size()) {
+                state.names.emplace_back();
+                state.genes.push_back(nullptr);
+            }
+            state.names[state.count++].swap(name);
+            got = reader.next(line);
+            if (reader.read_error) return false;
+            if (!got) break;
+        }
+        ++clusters_read;
+        if (link_cluster(state)) ++clusters_processed;
+    }
+    reader.close();
+
+    if (console_below(3)) {
+        std::cout << "Clusters read: " << clusters_read << ", processed: " << clusters_processed << '\n'
+                  << "Orthologous pair read: " << state.pairs << '\n'
+                  << "Contigs, genes and pairs collected per species:\n";
+        print_group_table();
+    }
+    return true;
+}

@@ -1,3 +1,233 @@
+// Reads the similarity matrix (or self-similarity matrix) of one species: a
+// hit a line, query and subject with score, E-value and two optional ranks.
+// Every hit within the E-value limit creates a link or improves the one that
+// exists: both ways with symmetric links, else from the query gene only.
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "config/settings.h"
+#include "config/text.h"
+#include "data/reader_common.h"
 #include "data/readers.h"
 
-bool read_similarity_matrix(int32_t, bool) { return false; }
+namespace {
+
+// The next TAB-separated column from position on, as next_token reads it in
+// data mode (empty or blank columns empty, leading blanks dropped, a %name of
+// text_params replaced), without allocating for the common case.
+std::string_view next_column(const std::string& line, size_t& position) {
+    const size_t size = line.size();
+    if (position >= size) return {};
+    size_t tab = line.find('\t', position);
+    size_t stop = tab == std::string::npos ? size : tab;
+    size_t first = position;
+    while (first < stop && line[first] == ' ') ++first;
+    position = tab == std::string::npos ? size : tab + 1;
+    std::string_view column(line.data() + first, stop - first);
+    if (!column.empty() && column[0] == '%') {
+        auto parameter = settings.text_params.find(std::string(column));
+        if (parameter != settings.text_params.end()) return parameter->second;
+    }
+    return column;
+}
+
+// A number as an input stream reads it: the longest leading text of the form
+// sign, digits, one point, digits, then e, sign and digits; false when that
+// text is no complete number or out of range.
+template <typename Number>
+bool read_number(std::string_view text, Number& value) {
+    char buffer[128];
+    size_t used = 0;
+    size_t i = 0;
+    auto take = [&](char c) {
+        if (used + 1 < sizeof buffer) buffer[used++] = c;
+        ++i;
+    };
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) take(text[i]);
+    bool mantissa = false, point = false, exponent = false;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            mantissa = true;
+            take(c);
+        } else if (c == '.' && !point && !exponent) {
+            point = true;
+            take(c);
+        } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
+            exponent = true;
+            take('e');
+            if (i < text.size() && (text[i] == '+' || text[i] == '-')) take(text[i]);
+        } else {
+            break;
+        }
+    }
+    buffer[used] = '\0';
+    if (used == 0) return false;
+    char* end = nullptr;
+    Number number;
+    if constexpr (sizeof(Number) == sizeof(float)) number = std::strtof(buffer, &end);
+    else number = std::strtod(buffer, &end);
+    if (end != buffer + used) return false;
+    if (std::isinf(number)) return false;
+    value = number;
+    return true;
+}
+
+// Takes the better values of a line into an existing link: lower E-value, higher score.
+void improve_values(HomologLink& link, float score, double e_value) {
+    if (score > link.score) link.score = score;
+    if (link.e_value > e_value) link.e_value = e_value;
+}
+
+}  // namespace
+
+bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
+    const Species& species = settings.species[static_cast<size_t>(species_index)];
+    const std::string file_name = self_matrix
+                                      ? settings.paralog_prefix + species.name + settings.paralog_suffix
+                                      : settings.matrix_prefix + species.name + settings.matrix_suffix;
+    LineReader reader;
+    if (!reader.open(file_name)) {
+        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
+        return false;
+    }
+
+    const bool listing = pair_listing_on(true);
+    const bool show_progress = console_below(3);
+    const bool show_line_errors = console_below(2);
+    std::ostream& progress = progress_stream(listing);
+    const bool symmetric = settings.symmetric_links;
+    const double max_e_value = settings.max_e_value;
+    const auto map_end = settings.gene_map.end();
+
+    std::string line;
+    std::string last_query;   // the last query text found in gene_map
+    std::string lookup_text;  // the text being looked up, reused for every line
+    Gene* query = nullptr;
+    int64_t line_number = 1;
+    int64_t errors = 0;
+    double added = 0.0;
+
+    for (;; ++line_number) {
+        bool got = reader.next(line);
+        if (reader.read_error) return false;
+        if (!got) break;
+        const bool at_end = !reader.had_line_feed;
+        remove_final_cr(line);
+
+        size_t position = 0;
+        const std::string_view query_text = next_column(line, position);
+        if (query_text.empty()) {
+            ++errors;
+            if (show_line_errors) std::cout << "Field 1 error in line " << line_number << '\n';
+            if (at_end) break;
+            continue;
+        }
+        if (query == nullptr || query_text != last_query) {
+            lookup_text.assign(query_text);
+            auto found = settings.gene_map.find(lookup_text);
+            if (found == map_end) {
+                ++errors;
+                if (at_end) break;
+                continue;
+            }
+            last_query.swap(lookup_text);
+            query = found->second;
+        }
+        if (query->species != species_index) {
+            ++errors;
+            if (show_line_errors)
+                std::cout << "Species " << query->species << " encountered in line " << line_number << '\n';
+            if (at_end) break;
+            continue;
+        }
+        const std::string_view subject_text = next_column(line, position);
+        if (subject_text.empty()) {
+            ++errors;
+            if (show_line_errors) std::cout << "Field 2 error in line " << line_number << '\n';
+            if (at_end) break;
+            continue;
+        }
+        lookup_text.assign(subject_text);
+        auto subject_entry = settings.gene_map.find(lookup_text);
+        if (subject_entry == map_end) {
+            ++errors;
+            if (at_end) break;
+            continue;
+        }
+        Gene* subject = subject_entry->second;
+
+        float score = -1.0f;
+        const std::string_view score_text = next_column(line, position);
+        if (score_text.empty() || !read_number(score_text, score) || score < 0) {
+            ++errors;
+            if (show_line_errors) std::cout << "Score invalid or absent from line " << line_number << '\n';
+            if (at_end) break;
+            continue;
+        }
+        double e_value = -1.0;
+        const std::string_view e_value_text = next_column(line, position);
+        if (e_value_text.empty() || !read_number(e_value_text, e_value) || e_value < 0) {
+            ++errors;
+            if (show_line_errors) std::cout << "E-value invalid or absent from line " << line_number << '\n';
+            if (at_end) break;
+            continue;
+        }
+        if (e_value > max_e_value) {
+            if (at_end) break;
+            continue;
+        }
+        float rank = pair_link_rank, back_rank = pair_link_rank;
+        const std::string_view rank_text = next_column(line, position);
+        const std::string_view back_rank_text = next_column(line, position);
+        if (!rank_text.empty()) read_number(rank_text, rank);
+        if (!back_rank_text.empty()) read_number(back_rank_text, back_rank);
+
+        if (pair_listed(listing, query, subject)) {
+            std::cerr << settings.species[static_cast<size_t>(query->species)].name << '\t' << query->name
+                      << '\t' << last_query << '\t'
+                      << settings.species[static_cast<size_t>(subject->species)].name << '\t' << subject->name
+                      << '\t' << subject_text << '\t' << score << '\t' << e_value;
+            if (!rank_text.empty()) std::cerr << '\t' << rank;
+            if (!back_rank_text.empty()) std::cerr << '\t' << back_rank;
+            std::cerr << '\n';
+        }
+
+        HomologLink* forward = find_link(query, subject);
+        if (forward != nullptr) {
+            if (forward->rank > rank) {
+                forward->rank = rank;
+                forward->back_rank = back_rank;
+            }
+            improve_values(*forward, score, e_value);
+        }
+        if (symmetric) {
+            HomologLink* reverse = find_link(subject, query);
+            if (reverse != nullptr) improve_values(*reverse, score, e_value);
+            if (forward == nullptr) add_link(query, HomologLink(subject, e_value, score, rank, back_rank));
+            if (reverse == nullptr && (forward != nullptr || subject != query))
+                add_link(subject, HomologLink(query, e_value, score, rank, back_rank));
+            if (forward == nullptr && reverse == nullptr) added += 1.0;
+            else if (forward == nullptr || reverse == nullptr) added += 0.5;
+        } else if (forward == nullptr) {
+            add_link(query, HomologLink(subject, e_value, score, rank, back_rank));
+            added += 1.0;
+        }
+
+        if (show_progress && line_number % 100000 == 0)
+            progress << progress_erase << std::right << std::setw(9) << line_number;
+        if (at_end) break;
+    }
+    reader.close();
+    if (show_progress) {
+        std::cout << progress_erase << std::right << std::fixed << std::setprecision(1) << std::setw(9)
+                  << added;
+        if (errors > 0) std::cout << "  err=" << errors;
+    }
+    return true;
+}

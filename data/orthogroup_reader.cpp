@@ -1,3 +1,217 @@
+// Reads an orthogroup file: one gene a row with its species, contig and
+// coordinates, groups separated by rows without a species. Builds the
+// contigs and genes of every used species and links every two genes of a
+// group both ways once.
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "config/text.h"
+#include "data/group_table.h"
+#include "data/reader_common.h"
 #include "data/readers.h"
 
-bool read_orthogroups(const std::string&) { return false; }
+namespace {
+
+// The file's column layout from its heading, up to the first empty column.
+void read_layout(const std::string& heading, Species& layout) {
+    size_t position = 0;
+    for (int32_t column = 0;; ++column) {
+        std::string text = next_token(heading, position, true);
+        if (text.empty()) return;
+        int32_t field = -1;
+        for (int32_t j = 0; j < settings.field_count && j < static_cast<int32_t>(settings.field_names.size());
+             ++j)
+            if (settings.field_names[static_cast<size_t>(j)] == text) {
+                field = j;
+                break;
+            }
+        if (field >= 0) layout.field_column[static_cast<size_t>(field)] = column;
+        layout.column_field.push_back(field);
+        layout.column_names.push_back(std::move(text));
+    }
+}
+
+// The first of the fields 0 to 5 without a column, or -1.
+int32_t missing_field(const Species& layout) {
+    for (int32_t field = 0; field < 6; ++field)
+        if (field >= static_cast<int32_t>(layout.field_column.size()) ||
+            layout.field_column[static_cast<size_t>(field)] < 0)
+            return field;
+    return -1;
+}
+
+bool count_wanted_by_used_species() {
+    for (const Species& species : settings.species)
+        if (species.used && species.count_wanted) return true;
+    return false;
+}
+
+struct GroupState {
+    bool listing = false;
+    bool show_progress = false;
+    std::ostream* progress = nullptr;
+    std::map<std::string, int32_t> species_index;  // used species by name
+    std::vector<Gene*> group;
+    int32_t pairs = 0;
+};
+
+// Reads one row into the group; false when its species column is empty.
+bool read_row(const std::string& line, const Species& layout, GroupState& state, Gene& row_gene,
+              Contig& row_contig, std::string& species_text) {
+    row_gene.name.clear();
+    row_gene.start = row_gene.end = row_gene.strand = 0;
+    row_gene.species = -1;
+    row_gene.contig = nullptr;
+    row_contig.name.clear();
+    species_text.clear();
+    size_t position = 0;
+    for (size_t k = 0; k < layout.column_field.size(); ++k) {
+        std::string& text = row_gene.fields[k];
+        text = next_token(line, position, true);
+        int32_t value = 0;
+        switch (layout.column_field[k]) {
+            case 0: species_text = text; break;
+            case 1: row_gene.name = text; break;
+            case 2: row_contig.name = text; break;
+            case 3: row_gene.start = read_coordinate(text, value) ? value : 0; break;
+            case 4: row_gene.end = read_coordinate(text, value) ? value : 0; break;
+            case 5: row_gene.strand = read_coordinate(text, value) ? value : 0; break;
+            default: break;
+        }
+    }
+    if (species_text.empty()) return false;
+    auto species_entry = state.species_index.find(species_text);
+    if (species_entry == state.species_index.end()) return true;
+    if (row_gene.name.empty() || row_contig.name.empty()) return true;
+    row_gene.species = species_entry->second;
+    Species& species = settings.species[static_cast<size_t>(row_gene.species)];
+
+    auto contig_entry = species.contigs.find(row_contig.name);
+    if (contig_entry == species.contigs.end())
+        contig_entry = species.contigs.emplace(row_contig.name, row_contig).first;
+    Contig& contig = contig_entry->second;
+    row_gene.contig = &contig;
+    auto gene_entry = contig.genes.find(row_gene.name);
+    if (gene_entry == contig.genes.end()) gene_entry = contig.genes.emplace(row_gene.name, row_gene).first;
+    Gene* gene = &gene_entry->second;
+
+    auto [mapped, entered] = settings.gene_map.try_emplace(row_gene.name, gene);
+    if (entered || std::find(state.group.begin(), state.group.end(), mapped->second) == state.group.end())
+        state.group.push_back(gene);
+    return true;
+}
+
+void link_group(GroupState& state) {
+    const std::vector<Gene*>& group = state.group;
+    for (size_t a = 0; a < group.size(); ++a) {
+        for (size_t b = a + 1; b < group.size(); ++b) {
+            if (!not_yet_linked(group[a], group[b])) continue;
+            link_both_ways(group[a], group[b]);
+            if (pair_listed(state.listing, group[a], group[b]))
+                std::cerr << settings.species[static_cast<size_t>(group[a]->species)].name << '\t'
+                          << group[a]->name << '\t'
+                          << settings.species[static_cast<size_t>(group[b]->species)].name << '\t'
+                          << group[b]->name << '\n';
+            if (state.show_progress && state.pairs % 10000 == 0) *state.progress << state.pairs << "    \r";
+            ++state.pairs;
+        }
+    }
+}
+
+}  // namespace
+
+bool read_orthogroups(const std::string& file_name) {
+    GroupState state;
+    state.listing = pair_listing_on(true);
+    state.show_progress = console_below(3);
+    state.progress = &progress_stream(state.listing);
+
+    LineReader reader;
+    if (!reader.open(file_name)) {
+        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
+        return false;
+    }
+    std::string line;
+    reader.next(line);
+    if (reader.read_error) return false;
+    remove_final_cr(line);
+
+    Species file_layout("");
+    file_layout.field_column.assign(static_cast<size_t>(settings.field_count), -1);
+    read_layout(line, file_layout);
+    const int32_t missing = missing_field(file_layout);
+    if (missing >= 0) {
+        if (settings.process_rank == 0) {
+            const size_t field = static_cast<size_t>(missing);
+            std::cout << "Required field '"
+                      << (field < settings.field_names.size() ? settings.field_names[field] : "") << "' of "
+                      << file_layout.name << " is absent in " << file_name << '\n';
+        }
+        return false;
+    }
+    // Genes print their texts through their species' layout, so every file must share the first one's.
+    if (settings.orthogroup_heading.empty()) {
+        settings.orthogroup_heading = file_layout.column_names;
+    } else if (settings.orthogroup_heading != file_layout.column_names) {
+        if (settings.process_rank == 0) std::cout << "Inconsistent heading in " << file_name << '\n';
+        return false;
+    }
+
+    const int32_t count_field = settings.count_field;
+    if (count_wanted_by_used_species() && count_field >= 0 &&
+        count_field < static_cast<int32_t>(file_layout.field_column.size())) {
+        file_layout.field_column[static_cast<size_t>(count_field)] =
+            static_cast<int32_t>(file_layout.column_names.size());
+        file_layout.column_names.push_back(count_field_name);
+        file_layout.column_field.push_back(count_field);
+    }
+
+    for (size_t s = 0; s < settings.species.size(); ++s) {
+        Species& species = settings.species[s];
+        if (!species.used) continue;
+        state.species_index.emplace(species.name, static_cast<int32_t>(s));
+        species.column_names.insert(species.column_names.end(), file_layout.column_names.begin(),
+                                    file_layout.column_names.end());
+        species.column_field.insert(species.column_field.end(), file_layout.column_field.begin(),
+                                    file_layout.column_field.end());
+        species.field_column = file_layout.field_column;
+    }
+
+    // Row records, reused for every row.
+    Gene row_gene;
+    row_gene.fields.resize(file_layout.column_field.size());
+    Contig row_contig;
+    std::string species_text;
+
+    int32_t groups_processed = 0;
+    for (;;) {
+        bool got = reader.next(line);
+        if (reader.read_error) return false;
+        if (!got) break;
+        state.group.clear();
+        for (;;) {
+            remove_final_cr(line);
+            if (!read_row(line, file_layout, state, row_gene, row_contig, species_text)) break;
+            got = reader.next(line);
+            if (reader.read_error) return false;
+            if (!got) break;
+        }
+        if (!state.group.empty()) {
+            link_group(state);
+            ++groups_processed;
+        }
+    }
+    reader.close();
+
+    if (console_below(3)) {
+        std::cout << "Orthogroups processed: " << groups_processed
+                  << "  Orthologous pairs written: " << state.pairs << '\n'
+                  << "Contigs, genes and pairs collected per species:\n";
+        print_group_table();
+    }
+    return true;
+}

@@ -1,0 +1,46 @@
+#include "data/group_table.h"
+
+#include <cstdint>
+#include <iomanip>
+#include <iostream>
+
+#include "config/settings.h"
+
+namespace {
+
+// Links that count for a gene of species s: to reference genes, or for a
+// reference gene to every other used species.
+size_t reference_link_count(const Gene& gene, size_t s) {
+    if (s > 0) return gene.links[0].size();
+    size_t count = 0;
+    for (size_t t = 1; t < static_cast<size_t>(settings.species_count); ++t)
+        if (settings.species[t].used) count += gene.links[t].size();
+    return count;
+}
+
+}  // namespace
+
+void print_group_table() {
+    for (size_t s = 0; s < static_cast<size_t>(settings.species_count); ++s) {
+        const Species& species = settings.species[s];
+        if (!species.used) continue;
+        size_t all_contigs = species.contigs.size(), multi_contigs = 0;
+        size_t all_genes = 0, multi_genes = 0, all_pairs = 0, multi_pairs = 0;
+        for (const auto& [contig_name, contig] : species.contigs) {
+            const bool multi = contig.genes.size() > 1;
+            size_t pairs = 0;
+            for (const auto& [gene_name, gene] : contig.genes) pairs += reference_link_count(gene, s);
+            all_genes += contig.genes.size();
+            all_pairs += pairs;
+            if (multi) {
+                ++multi_contigs;
+                multi_genes += contig.genes.size();
+                multi_pairs += pairs;
+            }
+        }
+        std::cout << "c:" << std::right << std::setw(4) << multi_contigs << "/" << std::left << std::setw(4)
+                  << all_contigs << " g:" << std::right << std::setw(6) << multi_genes << "/" << std::left
+                  << std::setw(6) << all_genes << " p:" << std::right << std::setw(6) << multi_pairs << "/"
+                  << std::left << std::setw(6) << all_pairs << "  " << species.name << '\n';
+    }
+}
