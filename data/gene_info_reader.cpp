@@ -138,7 +138,8 @@ bool read_gene_info(int32_t species_index) {
                     if (!settings.gene_map.try_emplace(protein, stored).second) {
                         ++errors;
                         if (settings.process_rank == 0 && settings.effective_console_level() == 0)
-                            std::cout << "Duplicate protein " << protein << " in line " << line_counter << '\n';
+                            std::cout << "Duplicate protein " << protein << " in line " << line_counter
+                                      << '\n';
                     }
                 }
                 if (show_progress && line_counter % 1000 == 0) progress << line_counter << "    \r";
@@ -155,8 +156,9 @@ bool read_gene_info(int32_t species_index) {
         if (contig.genes.size() == 2) ++two_genes;
     }
     if (show_progress) {
-        std::cout << "Lines read: " << line_counter << "  genes: " << genes_created << "  proteins: " << proteins
-                  << "  contigs: " << species.contigs.size() << "  c1: " << one_gene << "  c2: " << two_genes;
+        std::cout << "Lines read: " << line_counter << "  genes: " << genes_created
+                  << "  proteins: " << proteins << "  contigs: " << species.contigs.size()
+                  << "  c1: " << one_gene << "  c2: " << two_genes;
         if (errors > 0) std::cout << "  errors: " << errors;
         std::cout << '\n';
     }

@@ -11,8 +11,9 @@
 
 bool read_gene_pairs(int32_t species_index, bool paralogs) {
     const Species& species = settings.species[static_cast<size_t>(species_index)];
-    const std::string file_name = paralogs ? settings.paralog_prefix + species.name + settings.paralog_suffix
-                                           : settings.homology_prefix + species.name + settings.homology_suffix;
+    const std::string file_name = paralogs
+                                      ? settings.paralog_prefix + species.name + settings.paralog_suffix
+                                      : settings.homology_prefix + species.name + settings.homology_suffix;
     LineReader reader;
     if (!reader.open(file_name)) {
         if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
@@ -44,8 +45,9 @@ bool read_gene_pairs(int32_t species_index, bool paralogs) {
                 Gene* g1 = first->second;
                 Gene* g2 = second->second;
                 if (pair_listed(listing, g1, g2))
-                    std::cerr << settings.species[static_cast<size_t>(g1->species)].name << '\t' << g1->name << '\t'
-                              << settings.species[static_cast<size_t>(g2->species)].name << '\t' << g2->name << '\n';
+                    std::cerr << settings.species[static_cast<size_t>(g1->species)].name << '\t' << g1->name
+                              << '\t' << settings.species[static_cast<size_t>(g2->species)].name << '\t'
+                              << g2->name << '\n';
                 if (g1 != g2 && not_yet_linked(g1, g2)) {
                     link_both_ways(g1, g2);
                     ++new_pairs;

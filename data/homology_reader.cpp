@@ -35,7 +35,8 @@ int32_t missing_field(const Species& species) {
 bool compare_block(const Species& species, const std::string& heading, size_t& position,
                    const std::string* first_text, const std::string& file_name) {
     for (size_t k = 0; k < species.column_names.size(); ++k) {
-        std::string text = (k == 0 && first_text != nullptr) ? *first_text : next_token(heading, position, true);
+        std::string text =
+            (k == 0 && first_text != nullptr) ? *first_text : next_token(heading, position, true);
         if (text.empty()) {
             print_invalid_heading(file_name);
             return false;
@@ -91,7 +92,8 @@ bool read_first_block(Species& species, const std::string& heading, size_t& posi
 // field here ends the process.
 bool read_second_block(Species& species, const std::string& heading, size_t& position,
                        const std::string& first_text, const std::string& file_name) {
-    if (!species.column_names.empty()) return compare_block(species, heading, position, &first_text, file_name);
+    if (!species.column_names.empty())
+        return compare_block(species, heading, position, &first_text, file_name);
     species.field_column[0] = 0;
     species.column_field.push_back(0);
     species.column_names.push_back(first_text);
@@ -130,11 +132,21 @@ BlockResult read_row_block(const Species& species, const std::string& line, size
             if (text.empty()) return BlockResult::format_error;
             bool good = true;
             switch (field) {
-            case 1: row.name = text; break;
-            case 2: contig_row.name = text; break;
-            case 3: good = read_coordinate(text, row.start); break;
-            case 4: good = read_coordinate(text, row.end); break;
-            default: good = read_strand(text, row.strand); break;
+            case 1:
+                row.name = text;
+                break;
+            case 2:
+                contig_row.name = text;
+                break;
+            case 3:
+                good = read_coordinate(text, row.start);
+                break;
+            case 4:
+                good = read_coordinate(text, row.end);
+                break;
+            default:
+                good = read_strand(text, row.strand);
+                break;
             }
             if (!good) return BlockResult::format_error;
         }
@@ -163,9 +175,10 @@ Gene* store_row_gene(int32_t species_index, Gene& row, const Contig& contig_row,
     if (stored->start != row.start || stored->end != row.end || stored->strand != row.strand) {
         ++conflicts;
         if (console_below(2))
-            std::cout << species.name << "[" << contig.name << "] gene " << stored->name << " conflict in line "
-                      << line_number << ":\n\t" << stored->start << " " << stored->end << " " << stored->strand
-                      << "\n\t" << row.start << " " << row.end << " " << row.strand << '\n';
+            std::cout << species.name << "[" << contig.name << "] gene " << stored->name
+                      << " conflict in line " << line_number << ":\n\t" << stored->start << " " << stored->end
+                      << " " << stored->strand << "\n\t" << row.start << " " << row.end << " " << row.strand
+                      << '\n';
     }
     return stored;
 }
@@ -228,12 +241,13 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
                         store_row_gene(second, second_row, second_contig_row, line_number, conflicts);
                     if (not_yet_linked(first_gene, second_gene)) link_both_ways(first_gene, second_gene);
                     if (pair_listed(listing, first_gene, second_gene))
-                        std::cerr << first_species.name << '\t' << first_gene->name << '\t' << second_species.name
-                                  << '\t' << second_gene->name << "\t\n";
+                        std::cerr << first_species.name << '\t' << first_gene->name << '\t'
+                                  << second_species.name << '\t' << second_gene->name << "\t\n";
                     if (show_progress && line_number % 1000 == 0) progress << line_number << "    \r";
                 } else if (result == BlockResult::format_error) {
                     if (settings.process_rank == 0)
-                        std::cout << "Line " << line_number << " format error: " << second_species.name << '\n';
+                        std::cout << "Line " << line_number << " format error: " << second_species.name
+                                  << '\n';
                     return false;
                 }
             } else if (result == BlockResult::format_error) {
@@ -259,8 +273,8 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
             }
         }
         std::cout << "Homologous pairs read: " << line_number - 2 << '\n';
-        std::cout << second_species.name << " in total: " << second_species.contigs.size() << " contigs, " << genes
-                  << " genes";
+        std::cout << second_species.name << " in total: " << second_species.contigs.size() << " contigs, "
+                  << genes << " genes";
         if (conflicts > 0) std::cout << ", " << conflicts << " errors";
         std::cout << ".\n";
         std::cout << "With enough genes: " << full_contigs << " contigs, " << full_genes << " genes.\n";

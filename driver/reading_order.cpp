@@ -90,15 +90,17 @@ bool read_pair_lists() {
         if (!species.used) continue;
         if (species.homologs_needed) {
             std::string name = species_file(settings.homology_prefix, species, settings.homology_suffix);
-            announce_open(std::string("Reading ") + (settings.homolog_key ? "homologs" : "orthologs") + " from " +
-                          name + " ...");
-            if (!read_gene_pairs(static_cast<int32_t>(j), false)) return report_error("Data file error: ", name);
+            announce_open(std::string("Reading ") + (settings.homolog_key ? "homologs" : "orthologs") +
+                          " from " + name + " ...");
+            if (!read_gene_pairs(static_cast<int32_t>(j), false))
+                return report_error("Data file error: ", name);
             end_announcement();
         }
         if ((species.paralogs_needed || species.count_wanted) && (j > 0 || !settings.homolog_key)) {
             std::string name = species_file(settings.paralog_prefix, species, settings.paralog_suffix);
             announce_open("Reading paralogs from " + name + " ...");
-            if (!read_gene_pairs(static_cast<int32_t>(j), true)) return report_error("Data file error: ", name);
+            if (!read_gene_pairs(static_cast<int32_t>(j), true))
+                return report_error("Data file error: ", name);
             end_announcement();
         }
     }
@@ -184,7 +186,8 @@ void log_gene_or_protein(const std::string& item) {
 }  // namespace
 
 void set_up_logging() {
-    if (!(settings.log_genes || settings.log_proteins || settings.log_contigs || settings.log_contig >= 0)) return;
+    if (!(settings.log_genes || settings.log_proteins || settings.log_contigs || settings.log_contig >= 0))
+        return;
     if (settings.log_items.empty() || settings.species.empty()) return;
     for (const std::string& item : settings.log_items) {
         if (settings.log_contig >= 0) log_contig_number(item);

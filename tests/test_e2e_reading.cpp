@@ -28,11 +28,12 @@ std::string config(const std::string& mode, const std::string& data) {
 void write_mode_h(const TempDir& dir, const std::string& mode) {
     for (const char* folder : {"info", "hom", "par"}) std::filesystem::create_directory(dir.file(folder));
     write_file(dir.file("config.ini"), config(mode, "I\tinfo/*.txt\nO\thom/*.txt\nP\tpar/*.txt\n"));
-    write_file(dir.file("info/A.txt"), block + "\n"
-                                               "pA1\tgA1\tc1\t100\t200\t1\n"
-                                               "pA1b\tgA1\tc1\t150\t300\t1\n"
-                                               "pA2\tgA2\tc1\t400\t500\t-1\n"
-                                               "pA1\tgA3\tc2\t1\t50\t1\n");
+    write_file(dir.file("info/A.txt"), block +
+                                           "\n"
+                                           "pA1\tgA1\tc1\t100\t200\t1\n"
+                                           "pA1b\tgA1\tc1\t150\t300\t1\n"
+                                           "pA2\tgA2\tc1\t400\t500\t-1\n"
+                                           "pA1\tgA3\tc2\t1\t50\t1\n");
     write_file(dir.file("info/B.txt"), block + "\npB1\tgB1\tk1\t10\t20\t1\npB2\tgB2\tk1\t30\t40\t-1\n");
     write_file(dir.file("info/C.txt"), block + "\npC1\tgC1\tm1\t10\t20\t1");
     write_file(dir.file("hom/A.txt"), "pA1\tgB1\ngA2\tpB2\ngA2\tgB2\nunknown\tgB1\n");
@@ -54,11 +55,20 @@ TEST(E2eReading, ModeHAnnouncementsAndSummaries) {
         "Lines read: 4  genes: 2  proteins: 2  contigs: 1  c1: 0  c2: 1\n"
         "Reading gene info file info/C.txt ...\n"
         "Lines read: 2  genes: 1  proteins: 1  contigs: 1  c1: 1  c2: 0\n"
-        "Reading orthologs from hom/A.txt ..." + blanks + erase + "        2\n"
-        "Reading paralogs from par/A.txt ..." + blanks + erase + "        1\n"
-        "Reading orthologs from hom/B.txt ..." + blanks + erase + "        1\n"
-        "Reading paralogs from par/B.txt ..." + blanks + erase + "        0\n"
-        "Reading paralogs from par/C.txt ..." + blanks + erase + "        0\n";
+        "Reading orthologs from hom/A.txt ..." +
+        blanks + erase +
+        "        2\n"
+        "Reading paralogs from par/A.txt ..." +
+        blanks + erase +
+        "        1\n"
+        "Reading orthologs from hom/B.txt ..." +
+        blanks + erase +
+        "        1\n"
+        "Reading paralogs from par/B.txt ..." +
+        blanks + erase +
+        "        0\n"
+        "Reading paralogs from par/C.txt ..." +
+        blanks + erase + "        0\n";
     EXPECT_NE(run.out.find(expected), std::string::npos) << run.out << run.err;
     EXPECT_EQ(run.err.find("file error"), std::string::npos) << run.err;
 }
@@ -102,8 +112,9 @@ void write_pairwise(const TempDir& dir) {
     std::filesystem::create_directory(dir.file("hom"));
     write_file(dir.file("config.ini"), config("E", "O\thom/*.txt\n"));
     const std::string heading = block + "\t" + block + "\n";
-    write_file(dir.file("hom/A_B.txt"), heading + "a1\tgA1\tc1\t1\t10\t1\tb1\tgB1\tk1\t5\t9\t1\n"
-                                                  "a2\tgA2\tc1\t20\t30\t-1\tb2\tgB2\tk1\t15\t19\t-1\n");
+    write_file(dir.file("hom/A_B.txt"), heading +
+                                            "a1\tgA1\tc1\t1\t10\t1\tb1\tgB1\tk1\t5\t9\t1\n"
+                                            "a2\tgA2\tc1\t20\t30\t-1\tb2\tgB2\tk1\t15\t19\t-1\n");
     write_file(dir.file("hom/C_A.txt"), heading + "c1\tgC1\tm1\t1\t10\t1\ta1\tgA1\tc1\t1\t11\t1\n");
     write_file(dir.file("hom/B_C.txt"), heading + "b1\tgB1\tk1\t5\t9\t1\tc1\tgC1\tm1\t1\t10\t1");
 }

@@ -86,9 +86,10 @@ TEST(GeneInfo, HeadingOnlyWithoutLineFeedReadsNoRows) {
 TEST(GeneInfo, RowsOfOneGeneMergeAndCarriageReturnsGo) {
     TempDir dir;
     set_up(dir, {"A"});
-    write_file(dir.file("A.txt"), "prot\tgene\tcontig\tstart\tend\tstrand\tnote\r\n"
-                                  "p1\tg1\tc1\t100\t200\t1\tfirst\r\n"
-                                  "p2\tg1\tc1\t150\t300\t-1\tsecond\r\n");
+    write_file(dir.file("A.txt"),
+               "prot\tgene\tcontig\tstart\tend\tstrand\tnote\r\n"
+               "p1\tg1\tc1\t100\t200\t1\tfirst\r\n"
+               "p2\tg1\tc1\t150\t300\t-1\tsecond\r\n");
     Output output = read_species(0);
     ASSERT_TRUE(output.result);
     EXPECT_EQ(output.out, "Lines read: 4  genes: 1  proteins: 2  contigs: 1  c1: 1  c2: 0\n");
@@ -117,12 +118,13 @@ TEST(GeneInfo, SameGeneNameOnTwoContigs) {
 
 TEST(GeneInfo, DuplicateProteinByConsoleLevel) {
     // Line 7 repeats p1; line 3 names a protein like its own gene.
-    const std::string rows = "p1\tg1\tc1\t1\t2\t1\n"
-                             "g2\tg2\tc1\t3\t4\t1\n"
-                             "p3\tg3\tc1\t5\t6\t1\n"
-                             "p4\tg4\tc2\t5\t6\t1\n"
-                             "p5\tg5\tc2\t5\t6\t1\n"
-                             "p1\tg6\tc2\t7\t8\t1\n";
+    const std::string rows =
+        "p1\tg1\tc1\t1\t2\t1\n"
+        "g2\tg2\tc1\t3\t4\t1\n"
+        "p3\tg3\tc1\t5\t6\t1\n"
+        "p4\tg4\tc2\t5\t6\t1\n"
+        "p5\tg5\tc2\t5\t6\t1\n"
+        "p1\tg6\tc2\t7\t8\t1\n";
     const std::string summary = "Lines read: 8  genes: 6  proteins: 6  contigs: 2  c1: 0  c2: 0  errors: 2\n";
     const std::pair<int, std::string> table[] = {
         {0, "Duplicate protein g2 in line 3\nDuplicate protein p1 in line 7\n" + summary},
@@ -145,10 +147,11 @@ TEST(GeneInfo, RowsThatCreateNothing) {
     TempDir dir;
     set_up(dir, {"A"});
     // No protein: ignored (bad coordinates not checked); no gene or no contig: a protein, nothing created.
-    write_file(dir.file("A.txt"), std::string(heading) + "\tg1\tc1\tx\ty\tz\n"
-                                                         "p2\t\tc1\tx\t2\t1\n"
-                                                         "p3\tg3\t\t1\t2\t1\n"
-                                                         "p4\tg4\tc4\t1\t2\t1\n");
+    write_file(dir.file("A.txt"), std::string(heading) +
+                                      "\tg1\tc1\tx\ty\tz\n"
+                                      "p2\t\tc1\tx\t2\t1\n"
+                                      "p3\tg3\t\t1\t2\t1\n"
+                                      "p4\tg4\tc4\t1\t2\t1\n");
     Output output = read_species(0);
     ASSERT_TRUE(output.result);
     EXPECT_EQ(output.out, "Lines read: 6  genes: 1  proteins: 3  contigs: 1  c1: 1  c2: 0\n");
@@ -164,18 +167,24 @@ TEST(GeneInfo, IntegerColumns) {
         bool good;
         int32_t start_value, strand_value;
     };
-    const Case table[] = {
-        {"12", "1", true, 12, 1},        {" 12x", "-1", true, 12, -1},   {"-5", "+", true, -5, 1},
-        {"7", "-", true, 7, -1},         {"2147483647", "+1", true, 2147483647, 1},
-        {"-2147483648", "1", true, -2147483647 - 1, 1},
-        {"2147483648", "1", false, 0, 0}, {"abc", "1", false, 0, 0},   {"", "1", false, 0, 0},
-        {"+", "1", false, 0, 0},          {"5", "x", false, 0, 0},      {"5", "", false, 0, 0},
-        {"5", "+-", false, 0, 0}};
+    const Case table[] = {{"12", "1", true, 12, 1},
+                          {" 12x", "-1", true, 12, -1},
+                          {"-5", "+", true, -5, 1},
+                          {"7", "-", true, 7, -1},
+                          {"2147483647", "+1", true, 2147483647, 1},
+                          {"-2147483648", "1", true, -2147483647 - 1, 1},
+                          {"2147483648", "1", false, 0, 0},
+                          {"abc", "1", false, 0, 0},
+                          {"", "1", false, 0, 0},
+                          {"+", "1", false, 0, 0},
+                          {"5", "x", false, 0, 0},
+                          {"5", "", false, 0, 0},
+                          {"5", "+-", false, 0, 0}};
     for (const Case& c : table) {
         TempDir dir;
         set_up(dir, {"A"});
-        write_file(dir.file("A.txt"), std::string(heading) + "p0\tg0\tc0\t1\t2\t1\n" + "p1\tg1\tc1\t" + c.start +
-                                          "\t9\t" + c.strand + "\n");
+        write_file(dir.file("A.txt"), std::string(heading) + "p0\tg0\tc0\t1\t2\t1\n" + "p1\tg1\tc1\t" +
+                                          c.start + "\t9\t" + c.strand + "\n");
         Output output = read_species(0);
         EXPECT_EQ(output.result, c.good) << c.start << " " << c.strand;
         if (c.good) {
@@ -222,8 +231,9 @@ TEST(GeneInfo, CannotOpen) {
 TEST(GeneInfo, ColumnsPlacedByName) {
     TempDir dir;
     set_up(dir, {"A", "B"});
-    write_file(dir.file("B.txt"), "x\tstrand\tend\tstart\tcontig\tgene\tprot\n"
-                                  "1\t-1\t50\t40\tchr\tgB\tpB\n");
+    write_file(dir.file("B.txt"),
+               "x\tstrand\tend\tstart\tcontig\tgene\tprot\n"
+               "1\t-1\t50\t40\tchr\tgB\tpB\n");
     Output output = read_species(1);
     ASSERT_TRUE(output.result);
     const Species& species = settings.species[1];

@@ -77,15 +77,16 @@ TEST(GenePairs, LinksEveryNewPairOnce) {
     Gene* c1 = add_gene(2, "c1");
     Gene* c2 = add_gene(2, "c2");
     settings.text_params["%x"] = "c2";
-    write_file(dir.file("hom_A.txt"), "a1\tb1\n"
-                                      "b1\ta1\n"
-                                      "pa1\tpb1\textra\n"
-                                      "a1\tpa1\n"
-                                      "a1\n"
-                                      "a1\tnone\n"
-                                      "\tb1\n"
-                                      "c1\t%x\r\n"
-                                      " a1\ta2");
+    write_file(dir.file("hom_A.txt"),
+               "a1\tb1\n"
+               "b1\ta1\n"
+               "pa1\tpb1\textra\n"
+               "a1\tpa1\n"
+               "a1\n"
+               "a1\tnone\n"
+               "\tb1\n"
+               "c1\t%x\r\n"
+               " a1\ta2");
     Output output = read_pairs(0, false);
     ASSERT_TRUE(output.result);
     EXPECT_EQ(output.out, erase + "        3");

@@ -67,20 +67,22 @@ std::vector<std::string> partners(const Gene* gene, int32_t species) {
 }
 
 TEST(HomologyPairs, RowsCreateGenesAndLinks) {
-    const std::string rows = "pa1\ta1\tca\t1\t10\t1\tpb1\tb1\tcb\t5\t50\t-1\n"
-                             "pa2\ta2\tca\t20\t30\t-\tpb1\tb1\tcb\t5\t50\t-1\n"
-                             "\n"
-                             "\tax\tca\t1\t2\t1\tpb9\tb9\tcb\t1\t2\t1\n"
-                             "pa3\ta3\tca2\t1\t2\t1\t\tbx\tcb\t1\t2\t1";
+    const std::string rows =
+        "pa1\ta1\tca\t1\t10\t1\tpb1\tb1\tcb\t5\t50\t-1\n"
+        "pa2\ta2\tca\t20\t30\t-\tpb1\tb1\tcb\t5\t50\t-1\n"
+        "\n"
+        "\tax\tca\t1\t2\t1\tpb9\tb9\tcb\t1\t2\t1\n"
+        "pa3\ta3\tca2\t1\t2\t1\t\tbx\tcb\t1\t2\t1";
     for (bool final_feed : {true, false}) {
         TempDir dir;
         set_up(dir, {"A", "B"});
         write_file(dir.file("A_B.txt"), heading + rows + (final_feed ? "\n" : ""));
         Output output = read_pair(0, 1);
         ASSERT_TRUE(output.result);
-        EXPECT_EQ(output.out, "Homologous pairs read: 5\n"
-                              "B in total: 1 contigs, 1 genes.\n"
-                              "With enough genes: 0 contigs, 0 genes.\n");
+        EXPECT_EQ(output.out,
+                  "Homologous pairs read: 5\n"
+                  "B in total: 1 contigs, 1 genes.\n"
+                  "With enough genes: 0 contigs, 0 genes.\n");
         EXPECT_EQ(output.err, "");
         Gene* b1 = gene_of("b1");
         ASSERT_NE(b1, nullptr);
@@ -104,12 +106,14 @@ TEST(HomologyPairs, RowsCreateGenesAndLinks) {
 TEST(HomologyPairs, FileNamedTheOtherWayRound) {
     TempDir dir;
     set_up(dir, {"A", "B"});
-    write_file(dir.file("B_A.txt"), heading + "pb1\tb1\tcb\t5\t50\t1\tpa1\ta1\tca\t1\t10\t1\n"
-                                              "pb2\tb2\tcb\t5\t50\t1\tpa2\ta2\tca\t1\t10\t1\n");
+    write_file(dir.file("B_A.txt"), heading +
+                                        "pb1\tb1\tcb\t5\t50\t1\tpa1\ta1\tca\t1\t10\t1\n"
+                                        "pb2\tb2\tcb\t5\t50\t1\tpa2\ta2\tca\t1\t10\t1\n");
     Output output = read_pair(0, 1);
     ASSERT_TRUE(output.result);
-    EXPECT_EQ(output.out, "Homologous pairs read: 2\nA in total: 1 contigs, 2 genes.\n"
-                          "With enough genes: 1 contigs, 2 genes.\n");
+    EXPECT_EQ(output.out,
+              "Homologous pairs read: 2\nA in total: 1 contigs, 2 genes.\n"
+              "With enough genes: 1 contigs, 2 genes.\n");
     EXPECT_EQ(gene_of("b1")->species, 1);
     EXPECT_EQ(partners(gene_of("a1"), 1), (std::vector<std::string>{"b1"}));
 }
@@ -127,13 +131,12 @@ TEST(HomologyPairs, HeadingFaults) {
         std::string heading;
         std::string message;
     };
-    const Case table[] = {
-        {"", "Invalid heading in "},
-        {"\n", "Invalid heading in "},
-        {"id\n", "Invalid heading in "},
-        {"id\tgene\tcontig\t\tstart\tend\tstrand\tid\n", "Invalid heading in "},
-        {"id\tgene\tcontig\tstart\tend\tid\tgene\tcontig\tstart\tend\tstrand\n",
-         "Required field 'strand' of A is absent from "}};
+    const Case table[] = {{"", "Invalid heading in "},
+                          {"\n", "Invalid heading in "},
+                          {"id\n", "Invalid heading in "},
+                          {"id\tgene\tcontig\t\tstart\tend\tstrand\tid\n", "Invalid heading in "},
+                          {"id\tgene\tcontig\tstart\tend\tid\tgene\tcontig\tstart\tend\tstrand\n",
+                           "Required field 'strand' of A is absent from "}};
     for (const Case& c : table) {
         TempDir dir;
         set_up(dir, {"A", "B"});
@@ -198,12 +201,11 @@ TEST(HomologyPairs, FormatErrors) {
         std::string row;
         std::string species;
     };
-    const Case table[] = {
-        {"pa\t\tca\t1\t2\t1\tpb\tb\tcb\t1\t2\t1\n", "A"},
-        {"pa\ta\tca\t1\t\t1\tpb\tb\tcb\t1\t2\t1\n", "A"},
-        {"pa\ta\tca\t1\t2\t1\tpb\tb\tcb\tone\t2\t1\n", "B"},
-        {"pa\ta\tca\t1\t2\t1\tpb\tb\tcb\t1\t2\t*\n", "B"},
-        {"pa\ta\tca\t1\t2\t1\tpb\tb\tcb\t1\t2", "B"}};
+    const Case table[] = {{"pa\t\tca\t1\t2\t1\tpb\tb\tcb\t1\t2\t1\n", "A"},
+                          {"pa\ta\tca\t1\t\t1\tpb\tb\tcb\t1\t2\t1\n", "A"},
+                          {"pa\ta\tca\t1\t2\t1\tpb\tb\tcb\tone\t2\t1\n", "B"},
+                          {"pa\ta\tca\t1\t2\t1\tpb\tb\tcb\t1\t2\t*\n", "B"},
+                          {"pa\ta\tca\t1\t2\t1\tpb\tb\tcb\t1\t2", "B"}};
     for (const Case& c : table) {
         TempDir dir;
         set_up(dir, {"A", "B"});
@@ -215,9 +217,10 @@ TEST(HomologyPairs, FormatErrors) {
 }
 
 TEST(HomologyPairs, ConflictingCoordinates) {
-    const std::string rows = "pa\ta1\tca\t1\t10\t1\tpb\tb1\tcb\t5\t50\t1\n"
-                             "pa\ta1\tca\t1\t10\t1\tpb\tb2\tcb\t5\t50\t1\n"
-                             "pa\ta1\tca\t2\t10\t-1\tpb\tb3\tcb\t5\t50\t1\n";
+    const std::string rows =
+        "pa\ta1\tca\t1\t10\t1\tpb\tb1\tcb\t5\t50\t1\n"
+        "pa\ta1\tca\t1\t10\t1\tpb\tb2\tcb\t5\t50\t1\n"
+        "pa\ta1\tca\t2\t10\t-1\tpb\tb3\tcb\t5\t50\t1\n";
     for (int level : {1, 2}) {
         TempDir dir;
         set_up(dir, {"A", "B"});
@@ -226,8 +229,9 @@ TEST(HomologyPairs, ConflictingCoordinates) {
         Output output = read_pair(0, 1);
         ASSERT_TRUE(output.result);
         std::string conflict = level < 2 ? "A[ca] gene a1 conflict in line 4:\n\t1 10 1\n\t2 10 -1\n" : "";
-        EXPECT_EQ(output.out, conflict + "Homologous pairs read: 3\nB in total: 1 contigs, 3 genes, 1 errors.\n"
-                                         "With enough genes: 1 contigs, 3 genes.\n");
+        EXPECT_EQ(output.out, conflict +
+                                  "Homologous pairs read: 3\nB in total: 1 contigs, 3 genes, 1 errors.\n"
+                                  "With enough genes: 1 contigs, 3 genes.\n");
         Gene* a1 = gene_of("a1");
         EXPECT_EQ(a1->start, 1);
         EXPECT_EQ(a1->strand, 1);
@@ -238,9 +242,10 @@ TEST(HomologyPairs, ConflictingCoordinates) {
 TEST(HomologyPairs, PairListing) {
     TempDir dir;
     set_up(dir, {"A", "B"});
-    write_file(dir.file("A_B.txt"), heading + "pa\ta1\tca\t1\t10\t1\tpb\tb1\tcb\t5\t50\t1\n"
-                                              "pa\ta1\tca\t1\t10\t1\tpb\tb1\tcb\t5\t50\t1\n"
-                                              "pa\ta2\tca\t1\t10\t1\tpb\tb1\tcb\t5\t50\t1\n");
+    write_file(dir.file("A_B.txt"), heading +
+                                        "pa\ta1\tca\t1\t10\t1\tpb\tb1\tcb\t5\t50\t1\n"
+                                        "pa\ta1\tca\t1\t10\t1\tpb\tb1\tcb\t5\t50\t1\n"
+                                        "pa\ta2\tca\t1\t10\t1\tpb\tb1\tcb\t5\t50\t1\n");
     ASSERT_TRUE(read_pair(0, 1).result);
     gene_of("a1")->trace = true;
     gene_of("b1")->trace = true;
@@ -268,8 +273,9 @@ TEST(HomologyPairs, ProgressCounter) {
         write_file(dir.file("A_B.txt"), text);
         Output output = read_pair(0, 1);
         ASSERT_TRUE(output.result);
-        const std::string closing = "Homologous pairs read: 1000\nB in total: 1 contigs, 1000 genes.\n"
-                                    "With enough genes: 1 contigs, 1000 genes.\n";
+        const std::string closing =
+            "Homologous pairs read: 1000\nB in total: 1 contigs, 1000 genes.\n"
+            "With enough genes: 1 contigs, 1000 genes.\n";
         EXPECT_EQ(output.err, processes == 1 ? "1000    \r" : "");
         EXPECT_EQ(output.out, (processes == 1 ? "" : "1000    \r") + closing);
     }

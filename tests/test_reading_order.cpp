@@ -65,8 +65,8 @@ void set_up_mode_h(const TempDir& dir) {
     settings.gene_info_files = true;
     for (Species& species : settings.species) {
         species.used = true;
-        write_file(dir.file(species.name + ".info"), block + "\n" + "p" + species.name + "\tg" + species.name +
-                                                         "\tc\t1\t2\t1\n");
+        write_file(dir.file(species.name + ".info"),
+                   block + "\n" + "p" + species.name + "\tg" + species.name + "\tc\t1\t2\t1\n");
     }
     settings.species[0].homologs_needed = settings.species[0].paralogs_needed = true;
     settings.species[1].homologs_needed = settings.species[1].paralogs_needed = true;
@@ -93,15 +93,17 @@ TEST(ReadingOrder, ModeHWithHomologKey) {
     Output output = read_all();
     ASSERT_TRUE(output.result);
     // The reference species' paralogs are not read; C's are, for its count column.
-    EXPECT_EQ(output.out, info_lines(dir) +
-                              "Reading homologs from " + dir.file("hom_A.txt") + " ..." + nine_blanks + erase +
+    EXPECT_EQ(output.out, info_lines(dir) + "Reading homologs from " + dir.file("hom_A.txt") + " ..." +
+                              nine_blanks + erase +
                               "        1\n"
-                              "Reading homologs from " + dir.file("hom_B.txt") + " ..." + nine_blanks + erase +
+                              "Reading homologs from " +
+                              dir.file("hom_B.txt") + " ..." + nine_blanks + erase +
                               "        1\n"
-                              "Reading paralogs from " + dir.file("par_B.txt") + " ..." + nine_blanks + erase +
+                              "Reading paralogs from " +
+                              dir.file("par_B.txt") + " ..." + nine_blanks + erase +
                               "        0\n"
-                              "Reading paralogs from " + dir.file("par_C.txt") + " ..." + nine_blanks + erase +
-                              "        0\n");
+                              "Reading paralogs from " +
+                              dir.file("par_C.txt") + " ..." + nine_blanks + erase + "        0\n");
     EXPECT_EQ(output.err, "");
 }
 
@@ -110,8 +112,8 @@ TEST(ReadingOrder, ModeHWithOrthologs) {
     set_up_mode_h(dir);
     Output output = read_all();
     ASSERT_TRUE(output.result);
-    const std::string a_lines = "Reading orthologs from " + dir.file("hom_A.txt") + " ..." + nine_blanks + erase +
-                                "        1\nReading paralogs from " + dir.file("par_A.txt") + " ..." +
+    const std::string a_lines = "Reading orthologs from " + dir.file("hom_A.txt") + " ..." + nine_blanks +
+                                erase + "        1\nReading paralogs from " + dir.file("par_A.txt") + " ..." +
                                 nine_blanks + erase + "        0\nReading orthologs from ";
     EXPECT_NE(output.out.find(a_lines), std::string::npos) << output.out;
 }
@@ -168,7 +170,8 @@ TEST(ReadingOrder, PairwiseFilesWithoutModeLetter) {
     for (int s = 0; s < 3; ++s) settings.species[static_cast<size_t>(s)].used = true;
     settings.species[0].homologs_needed = settings.species[1].homologs_needed = true;
     const std::string heading = block + "\t" + block + "\n";
-    for (const char* stem : {"A_B", "A_C", "B_C"}) write_file(dir.file(std::string("hom_") + stem + ".txt"), heading);
+    for (const char* stem : {"A_B", "A_C", "B_C"})
+        write_file(dir.file(std::string("hom_") + stem + ".txt"), heading);
     Output output = read_all();
     ASSERT_TRUE(output.result);
     auto closing = [](const char* second) {
@@ -191,7 +194,8 @@ TEST(ReadingOrder, GroupFileModesAnnounceEachFile) {
         bool cluster;
         const char* announcement;
     };
-    for (const Case& c : {Case{true, "\nReading clusters from "}, Case{false, "\nReading orthogroups from "}}) {
+    for (const Case& c :
+         {Case{true, "\nReading clusters from "}, Case{false, "\nReading orthogroups from "}}) {
         TempDir dir;
         set_up(dir, {"A"});
         settings.homology_mode = false;
@@ -216,8 +220,9 @@ TEST(ReadingOrder, MatrixModeAnnouncesAndReportsItsFile) {
     settings.species[0].used = settings.species[0].homologs_needed = true;
     Output output = read_all();
     EXPECT_FALSE(output.result);
-    EXPECT_EQ(output.out.rfind("Reading gene similarity matrix " + dir.file("m_A.txt") + " ..." + nine_blanks, 0),
-              0u);
+    EXPECT_EQ(
+        output.out.rfind("Reading gene similarity matrix " + dir.file("m_A.txt") + " ..." + nine_blanks, 0),
+        0u);
     EXPECT_EQ(output.err, "Error in matrix file: " + dir.file("m_A.txt") + "\n");
 }
 
@@ -267,16 +272,22 @@ TEST(Logging, ContigNumbers) {
         "Logging gene g2_0\nLogging gene g2_1\nLogging gene g2_2\nLogging gene g2_3\nLogging gene g2_4\n"
         "Logging gene g2_5\nLogging gene g2_6\n";
     const std::vector<std::string> c2 = {"g2_0", "g2_1", "g2_2", "g2_3", "g2_4", "g2_5", "g2_6"};
-    const Case table[] = {
-        {{"2.5"}, "Logging contig #2 gene #5\nLogging gene g2_5\n", {"g2_5"}, 2, 5},
-        {{"2"}, "Logging contig #2\n" + all_of_c2, c2, 2, -1},
-        {{" 1 , 2", "3x0"}, "Logging contig #1 gene #2\nLogging gene g1_2\nLogging contig #3 gene #0\n"
-                            "Logging gene g3_0\n", {"g1_2", "g3_0"}, 3, 0},
-        {{"4.1", "9"}, "", {}, 0, -1},
-        // An unreadable number selects the first contig and ends the contig numbers.
-        {{"x", "2.5"}, "Logging contig #-1\nLogging gene g0_0\nLogging gene g0_1\nLogging gene g0_2\n"
-                       "Logging gene g0_3\nLogging gene g0_4\nLogging gene g0_5\nLogging gene g0_6\n",
-         {"g0_0", "g0_1", "g0_2", "g0_3", "g0_4", "g0_5", "g0_6"}, -1, -1}};
+    const Case table[] = {{{"2.5"}, "Logging contig #2 gene #5\nLogging gene g2_5\n", {"g2_5"}, 2, 5},
+                          {{"2"}, "Logging contig #2\n" + all_of_c2, c2, 2, -1},
+                          {{" 1 , 2", "3x0"},
+                           "Logging contig #1 gene #2\nLogging gene g1_2\nLogging contig #3 gene #0\n"
+                           "Logging gene g3_0\n",
+                           {"g1_2", "g3_0"},
+                           3,
+                           0},
+                          {{"4.1", "9"}, "", {}, 0, -1},
+                          // An unreadable number selects the first contig and ends the contig numbers.
+                          {{"x", "2.5"},
+                           "Logging contig #-1\nLogging gene g0_0\nLogging gene g0_1\nLogging gene g0_2\n"
+                           "Logging gene g0_3\nLogging gene g0_4\nLogging gene g0_5\nLogging gene g0_6\n",
+                           {"g0_0", "g0_1", "g0_2", "g0_3", "g0_4", "g0_5", "g0_6"},
+                           -1,
+                           -1}};
     for (const Case& c : table) {
         TempDir dir;
         set_up_genome(dir);
@@ -295,15 +306,17 @@ TEST(Logging, ContigNamesGenesAndProteins) {
     set_up_genome(dir);
     settings.log_contigs = true;
     Output output = log_items({"c3", "zz"});
-    EXPECT_EQ(output.err, "Logging contig c3\nLogging gene g3_0\nLogging gene g3_1\nLogging gene g3_2\n"
-                          "Logging gene g3_3\nLogging gene g3_4\nLogging gene g3_5\nLogging gene g3_6\n");
+    EXPECT_EQ(output.err,
+              "Logging contig c3\nLogging gene g3_0\nLogging gene g3_1\nLogging gene g3_2\n"
+              "Logging gene g3_3\nLogging gene g3_4\nLogging gene g3_5\nLogging gene g3_6\n");
     EXPECT_TRUE(settings.species[0].contigs["c3"].trace);
 
     set_up_genome(dir);
     settings.log_proteins = true;
     output = log_items({"pg1_4", "g0_1", "zz"});
-    EXPECT_EQ(output.err, "Logging protein/gene pg1_4/g1_4\nLogging protein/gene g0_1\n"
-                          "Cannot find protein/gene zz\n");
+    EXPECT_EQ(output.err,
+              "Logging protein/gene pg1_4/g1_4\nLogging protein/gene g0_1\n"
+              "Cannot find protein/gene zz\n");
     EXPECT_EQ(traced_genes(), (std::vector<std::string>{"g0_1", "g1_4"}));
 
     // One item looked up as a contig name and in gene_map.
@@ -339,7 +352,8 @@ TEST(Logging, SeveralProcessesClearEverySwitch) {
     EXPECT_EQ(output.err, "");
     EXPECT_TRUE(traced_genes().empty());
     EXPECT_FALSE(settings.log_genes || settings.log_proteins || settings.trace_all || settings.log_contigs ||
-                 settings.trace_source_spans || settings.trace_partner_spans || settings.trace_failed_searches);
+                 settings.trace_source_spans || settings.trace_partner_spans ||
+                 settings.trace_failed_searches);
     EXPECT_EQ(settings.log_contig, -1);
     EXPECT_EQ(settings.log_gene, -1);
 }
