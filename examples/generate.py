@@ -52,7 +52,8 @@ def parse_args():
     parser = argparse.ArgumentParser(description="Generates synthetic genomes and homology files.")
     parser.add_argument("--out", default=os.path.join(os.path.dirname(os.path.abspath(__file__)), "data"),
                         help="output folder (default: data/ next to this script)")
-    parser.add_argument("--species", type=int, default=5, help="number of species (at most %d)" % len(SPECIES))
+    parser.add_argument("--species", type=int, default=5,
+                        help="number of species (at most %d)" % len(SPECIES))
     parser.add_argument("--genes", type=int, default=210, help="ancestral genes per species")
     parser.add_argument("--chromosomes", type=int, default=4, help="ancestral chromosomes")
     parser.add_argument("--extra-hits", type=float, default=0.3,
@@ -162,7 +163,9 @@ def assemble(rng, chromosomes, finished):
         pieces = rng.choice((1, 1, 2, 2, 3))
         if finished or len(chrom) < 30:
             pieces = 1
-        cuts = sorted(rng.sample(range(10, len(chrom) - 9), pieces - 1)) if pieces > 1 and len(chrom) > 40 else []
+        cuts = []
+        if pieces > 1 and len(chrom) > 40:
+            cuts = sorted(rng.sample(range(10, len(chrom) - 9), pieces - 1))
         bounds = [0] + cuts + [len(chrom)]
         for a, b in zip(bounds, bounds[1:]):
             if b > a:
