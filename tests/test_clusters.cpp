@@ -1,0 +1,260 @@
+// The cluster reader: key column, cluster boundaries, names passed over, the
+// summary with the per-species table, the listing and the progress counter.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "data/readers.h"
+#include "test_util.h"
+
+namespace {
+
+using test_util::TempDir;
+using test_util::write_file;
+
+// Species A (reference), B and C used, D not used.
+void set_up() {
+    reset_settings();
+    reset_link_memo();
+    settings.field_names = {"ID", "Gene", "Contig", "Start", "End", "Strand"};
+    settings.field_aliases = settings.field_names;
+    for (const char* name : {"A", "B", "C", "D"}) settings.species.emplace_back(name);
+    settings.species_count = 4;
+    for (int s = 0; s < 3; ++s) settings.species[static_cast<size_t>(s)].used = true;
+}
+
+Gene* add_gene(int32_t species, const std::string& contig_name, const std::string& name,
+               const std::string& protein = "") {
+    Contig& contig = settings.species[static_cast<size_t>(species)].contigs[contig_name];
+    contig.name = contig_name;
+    Gene gene;
+    gene.name = name;
+    gene.species = species;
+    gene.contig = &contig;
+    Gene* stored = &contig.genes.emplace(name, gene).first->second;
+    settings.gene_map.emplace(name, stored);
+    if (!protein.empty()) settings.gene_map.emplace(protein, stored);
+    return stored;
+}
+
+struct Output {
+    bool result;
+    std::string out, err;
+};
+
+Output read(const std::string& file) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Output output;
+    output.result = read_clusters(file);
+    output.out = testing::internal::GetCapturedStdout();
+    output.err = testing::internal::GetCapturedStderr();
+    return output;
+}
+
+std::vector<std::string> partners(const Gene* gene, int32_t species) {
+    std::vector<std::string> names;
+    for (const HomologLink& link : gene->links[static_cast<size_t>(species)]) {
+        names.push_back(link.partner->name);
+        EXPECT_EQ(link.e_value, 0.0);
+        EXPECT_EQ(link.score, 1000000.0f);
+        EXPECT_EQ(link.rank, 10.0f);
+        EXPECT_EQ(link.back_rank, 10.0f);
+    }
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+// Genes of a small genome set; the cluster file below is read against them.
+struct Genome {
+    Gene *a1, *a2, *a3, *b1, *b2, *c1, *d1;
+    Genome() {
+        a1 = add_gene(0, "ca", "a1");
+        a2 = add_gene(0, "ca", "a2");
+        a3 = add_gene(0, "cb", "a3");
+        b1 = add_gene(1, "x", "b1", "pb1");
+        b2 = add_gene(1, "x", "b2");
+        c1 = add_gene(2, "y", "c1");
+        d1 = add_gene(3, "z", "d1");
+    }
+};
+
+const char* const cluster_file =
+    "Cluster\t\"ID\"\n"
+    "k1\ta1\n"
+    "k1\tb1\n"
+    "k1\tpb1\n"  // b1 again, by its protein identifier
+    "\tc1\n"     // empty first column: ends the cluster, c1 unused
+    "k2\tc1\n"
+    "k2\ta2\n"
+    "k2\tzz\n"  // not in gene_map
+    "k2\td1\n"  // species not used
+    "\n"
+    "\n"  // an empty cluster
+    "k4\tb1\n"
+    "k4\ta1\n"  // linked already: read, not processed
+    "k4\n"      // ends before the key column
+    "k5\ta3\n"
+    "k5\tb2\n"
+    "k5\ta3";  // last line without a line end
+
+TEST(Clusters, BoundariesLinksSummaryAndTable) {
+    TempDir dir;
+    set_up();
+    Genome g;
+    write_file(dir.file("c.txt"), cluster_file);
+    Output output = read(dir.file("c.txt"));
+    ASSERT_TRUE(output.result);
+    EXPECT_EQ(output.out,
+              "Clusters read: 5, processed: 3\n"
+              "Orthologous pair read: 3\n"
+              "Contigs, genes and pairs collected per species:\n"
+              "c:   1/2    g:     2/3      p:     2/3       A\n"
+              "c:   1/1    g:     2/2      p:     2/2       B\n"
+              "c:   0/1    g:     0/1      p:     0/1       C\n");
+    EXPECT_EQ(output.err, "0    \r");
+    EXPECT_EQ(partners(g.a1, 1), Names({"b1"}));
+    EXPECT_EQ(partners(g.b1, 0), Names({"a1"}));
+    EXPECT_TRUE(g.b1->links[1].empty());  // no link to itself
+    EXPECT_EQ(partners(g.c1, 0), Names({"a2"}));
+    EXPECT_EQ(partners(g.a2, 2), Names({"c1"}));
+    EXPECT_EQ(partners(g.a3, 1), Names({"b2"}));
+    EXPECT_TRUE(g.a3->links[0].empty());
+    EXPECT_TRUE(g.d1->links[0].empty());
+    EXPECT_TRUE(g.a2->links[3].empty());
+    // The table leaves standard output left-aligned.
+    EXPECT_TRUE(std::cout.flags() & std::ios::left);
+}
+
+TEST(Clusters, SecondFileLinksNothingAgain) {
+    TempDir dir;
+    set_up();
+    Genome g;
+    write_file(dir.file("c1.txt"), "ID\na1\nb1\nc1\n");
+    write_file(dir.file("c2.txt"), "ID\nc1\nb1\n\na1\n");
+    ASSERT_TRUE(read(dir.file("c1.txt")).result);
+    Output second = read(dir.file("c2.txt"));
+    ASSERT_TRUE(second.result);
+    EXPECT_EQ(second.out.substr(0, second.out.find("Contigs")),
+              "Clusters read: 2, processed: 0\nOrthologous pair read: 0\n");
+    EXPECT_EQ(second.err, "");
+    EXPECT_EQ(partners(g.b1, 2), Names({"c1"}));
+    // The reference row counts links to every other used species.
+    EXPECT_NE(second.out.find("c:   1/2    g:     2/3      p:     2/2       A\n"), std::string::npos);
+}
+
+TEST(Clusters, HeadingKeyColumn) {
+    struct Case {
+        const char* heading;
+        const char* row;  // a row naming a1 and b1 in some column
+        bool linked;
+    };
+    const Case cases[] = {
+        {"\"\tID\n", "x\ta1\nx\tb1\n", true},        // a lone quote is not unquoted
+        {"\"ID\tID\n", "x\ta1\nx\tb1\n", true},      // "ID without the closing quote is no key
+        {"\"ID\"\tX\n", "a1\tq\nb1\tq\n", true},     // the first column, unquoted
+        {"ID\n", "\"a1\"\n\"b1\"\n", false},         // row texts are never unquoted
+        {"A\tB\tID\tC\n", "1\t2\ta1\n1\t2\tb1\n", true},
+        {"A\tB\tID\n", "1\t\ta1\n1\t2\tb1\n", false},  // an empty column before the key ends a cluster
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        set_up();
+        Genome g;
+        write_file(dir.file("c.txt"), std::string(c.heading) + c.row);
+        Output output = read(dir.file("c.txt"));
+        ASSERT_TRUE(output.result) << c.heading;
+        EXPECT_EQ(!g.a1->links[1].empty(), c.linked) << c.heading;
+    }
+}
+
+TEST(Clusters, FilesThatFail) {
+    const char* const headings[] = {"X\t\tID\na1\n", "\nID\na1\n", "", "A\tB\n", "\"ID\n"};
+    for (const char* heading : headings) {
+        TempDir dir;
+        set_up();
+        write_file(dir.file("c.txt"), heading);
+        Output output = read(dir.file("c.txt"));
+        EXPECT_FALSE(output.result);
+        EXPECT_EQ(output.out, "Can't find ID field in " + dir.file("c.txt") + "\n") << heading;
+    }
+    TempDir dir;
+    set_up();
+    settings.console_level = 3;
+    Output missing = read(dir.file("none.txt"));
+    EXPECT_FALSE(missing.result);
+    EXPECT_EQ(missing.out, "Can't open " + dir.file("none.txt") + "\n");
+}
+
+TEST(Clusters, HeadingAsLastLine) {
+    TempDir dir;
+    set_up();
+    Genome g;
+    write_file(dir.file("c.txt"), "ID");
+    Output output = read(dir.file("c.txt"));
+    ASSERT_TRUE(output.result);
+    EXPECT_EQ(output.out.substr(0, output.out.find("c:")),
+              "Clusters read: 0, processed: 0\nOrthologous pair read: 0\n"
+              "Contigs, genes and pairs collected per species:\n");
+    EXPECT_NE(output.out.find("c:   0/1    g:     0/1      p:     0/0       C\n"), std::string::npos);
+}
+
+TEST(Clusters, PairListing) {
+    TempDir dir;
+    set_up();
+    Genome g;
+    settings.log_genes = true;
+    g.a1->trace = true;
+    g.b1->trace = true;
+    write_file(dir.file("c.txt"), "ID\na1\npb1\nc1\n");
+    Output both = read(dir.file("c.txt"));
+    ASSERT_TRUE(both.result);
+    EXPECT_EQ(both.err, "A\ta1\ta1\tB\tb1\tpb1\n");
+    // With the listing on, the counter goes to standard output.
+    EXPECT_EQ(both.out.substr(0, 6), "0    \r");
+
+    set_up();
+    Genome h;
+    settings.log_contig = 0;
+    settings.list_either = true;
+    h.c1->trace = true;
+    write_file(dir.file("c.txt"), "ID\na1\npb1\nc1\n");
+    EXPECT_EQ(read(dir.file("c.txt")).err, "A\ta1\ta1\tC\tc1\tc1\nB\tb1\tpb1\tC\tc1\tc1\n");
+}
+
+TEST(Clusters, ProgressCounterEveryTenThousandPairs) {
+    TempDir dir;
+    set_up();
+    std::string text = "ID\n";
+    for (int k = 0; k < 142; ++k) {  // 10011 pairs
+        add_gene(k % 3, "c", "g" + std::to_string(k));
+        text += "g" + std::to_string(k) + "\n";
+    }
+    write_file(dir.file("c.txt"), text);
+    Output output = read(dir.file("c.txt"));
+    ASSERT_TRUE(output.result);
+    EXPECT_EQ(output.err, "0    \r10000    \r");
+    EXPECT_NE(output.out.find("Orthologous pair read: 10011\n"), std::string::npos);
+}
+
+TEST(Clusters, QuietLevelsAndOtherProcesses) {
+    for (int variant = 0; variant < 2; ++variant) {
+        TempDir dir;
+        set_up();
+        Genome g;
+        if (variant == 0) settings.console_level = 3;
+        else settings.process_rank = 1, settings.process_count = 2;
+        write_file(dir.file("c.txt"), cluster_file);
+        Output output = read(dir.file("c.txt"));
+        ASSERT_TRUE(output.result);
+        EXPECT_EQ(output.out, "");
+        EXPECT_EQ(output.err, "");
+        EXPECT_EQ(partners(g.a1, 1), Names({"b1"}));
+        EXPECT_EQ(partners(g.a3, 1), Names({"b2"}));
+    }
+}
+
+}  // namespace
