@@ -18,8 +18,8 @@ void configure(const std::string& mode, const std::string& species, const std::s
                const std::string& data = "homology\th/*.t\ninfo\ti/*.t\nA\tm/*.t\nC\tc.t\nQ\tq.t\n") {
     reset_settings();
     test_util::TempDir dir;
-    test_util::write_file(dir.file("c.ini"), "[mode]\n" + mode + "\n[data]\n" + data + fields + "[species]\n" +
-                                                 species + "[predicate]\n" + predicate);
+    test_util::write_file(dir.file("c.ini"), "[mode]\n" + mode + "\n[data]\n" + data + fields +
+                                                 "[species]\n" + species + "[predicate]\n" + predicate);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     bool ok = read_config(dir.file("c.ini"));
@@ -156,8 +156,8 @@ TEST(NeededSpecies, FlagsByModeAndOperation) {
         for (size_t s = 0; s < 4; ++s) {
             const Species& species = settings.species[s];
             Flags got{species.used, species.homologs_needed, species.paralogs_needed};
-            EXPECT_TRUE(got == c.flags[s]) << c.mode << " " << c.rank_mode << " " << c.predicate << " species "
-                                           << s;
+            EXPECT_TRUE(got == c.flags[s])
+                << c.mode << " " << c.rank_mode << " " << c.predicate << " species " << s;
         }
     }
 }

@@ -134,7 +134,8 @@ TEST(ConfigReader, MessagesWithTheirLineNumbers) {
         {"[mode]\nC\n[data]\ninfo\ti/*.txt\n", "Cluster file name(s) not specified.\n"},
         {"[mode]\nQ\n[data]\nC\tclusters.txt\n", "Orthogroup file name(s) not specified.\n"},
         {mode_data + "[fields]\n" + std::string(33, '\n'), "Too many fields in [fields] (at most 32).\n"},
-        {mode_data + "[fields]\na\nb\nc\nd\ne\n[species]\nA\n", "At least 6 fields are needed in [fields].\n"},
+        {mode_data + "[fields]\na\nb\nc\nd\ne\n[species]\nA\n",
+         "At least 6 fields are needed in [fields].\n"},
         {mode_data, "At least 6 fields are needed in [fields].\n"},
         {mode_data + six_fields, "No species in [species].\n"},
         {mode_data + six_fields + "[species]\n*x\n*y\n", "No species in [species].\n"},
@@ -224,7 +225,8 @@ TEST(ConfigReader, SwitchAndSpanLettersAndLoggingLines) {
     read_text("[mode]\nHODMGPVT123UN S B\n");
     EXPECT_TRUE(settings.check_order && settings.check_strand && settings.allow_inversion);
     EXPECT_TRUE(settings.log_genes && settings.log_proteins && settings.trace_all && settings.log_contigs);
-    EXPECT_TRUE(settings.trace_source_spans && settings.trace_partner_spans && settings.trace_failed_searches);
+    EXPECT_TRUE(settings.trace_source_spans && settings.trace_partner_spans);
+    EXPECT_TRUE(settings.trace_failed_searches);
     EXPECT_TRUE(settings.list_either);
     EXPECT_EQ(settings.log_contig, 0);
     EXPECT_TRUE(settings.span_by_centres);
@@ -246,7 +248,8 @@ TEST(ConfigReader, SwitchAndSpanLettersAndLoggingLines) {
 }
 
 TEST(ConfigReader, DataFieldsAndSpecies) {
-    ConfigRun run = read_text("[mode]\nH\n[data]\nHomology\tdir/*_pairs.txt\nInfo\tinfo/*\ninfo\tinfo/*.txt\r\n"
+    ConfigRun run = read_text("[mode]\nH\n[data]\nHomology\tdir/*_pairs.txt\nInfo\tinfo/*\n"
+                              "info\tinfo/*.txt\r\n"
                               "C\tclusters.txt\nparalogs\tp/*.par\nxyz\tq\n\n" +
                               std::string("[fields]\nProtein\tID\n#\nGene\nContig\nStart\nEnd\nStrand\n") +
                               "[species]\nA\nB\n*x\nA\nC\n*y\n");
@@ -259,8 +262,8 @@ TEST(ConfigReader, DataFieldsAndSpecies) {
     EXPECT_EQ(settings.paralog_suffix, ".par");
     EXPECT_TRUE(settings.group_files.empty());  // C lines count only in mode C
 
-    EXPECT_EQ(settings.field_names, (std::vector<std::string>{"Protein", "#", "Gene", "Contig", "Start", "End",
-                                                              "Strand"}));
+    const std::vector<std::string> names = {"Protein", "#", "Gene", "Contig", "Start", "End", "Strand"};
+    EXPECT_EQ(settings.field_names, names);
     EXPECT_EQ(settings.field_aliases[0], "ID");
     EXPECT_EQ(settings.field_aliases[1], "#");
     EXPECT_EQ(settings.count_field, 1);
@@ -270,7 +273,8 @@ TEST(ConfigReader, DataFieldsAndSpecies) {
     ASSERT_EQ(settings.species.size(), 3u);
     EXPECT_EQ(settings.species[0].name, "A");
     EXPECT_EQ(settings.species[2].name, "C");
-    for (const Species& species : settings.species) EXPECT_EQ(species.field_column, std::vector<int32_t>(7, -1));
+    for (const Species& species : settings.species)
+        EXPECT_EQ(species.field_column, std::vector<int32_t>(7, -1));
     ASSERT_EQ(settings.taxa.size(), 2u);
     EXPECT_EQ(settings.taxa[0].name, "*");
     EXPECT_EQ(settings.taxa[0].members, (std::vector<int32_t>{0, 1}));

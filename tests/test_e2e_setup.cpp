@@ -117,14 +117,16 @@ TEST(E2eSetup, JobOfSeveralProcessesReportsOnce) {
     test_util::write_file(dir.file("config.ini"), good_config);
     test_util::write_file(dir.file("result.txt"), "old\n");
     auto run = run_in(dir.path.string(), test_util::mpirun(2) + " -Q1 %w=3 config.ini result.txt");
-    EXPECT_TRUE(starts_with(run.out, banner(" MPI*2", " -Q1 %w=3 config.ini result.txt") + listing)) << run.out;
+    const std::string expected = banner(" MPI*2", " -Q1 %w=3 config.ini result.txt") + listing;
+    EXPECT_TRUE(starts_with(run.out, expected)) << run.out;
     EXPECT_EQ(run.out.find("Synteny and homology", 10), std::string::npos);
     EXPECT_EQ(test_util::read_file(dir.file("result.txt")), "");
 
     test_util::write_file(dir.file("bad.ini"), "[mode]\n[data]\n");
     auto bad = run_in(dir.path.string(), test_util::mpirun(2) + " bad.ini result.txt");
     EXPECT_NE(bad.exit_code, 0);
-    EXPECT_NE(bad.err.find("No [mode] section in line 2\nConfig file error.\n"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("No [mode] section in line 2\nConfig file error.\n"), std::string::npos)
+        << bad.err;
     EXPECT_EQ(bad.err.find("Config file error.", bad.err.find("Config file error.") + 1), std::string::npos);
 }
 
