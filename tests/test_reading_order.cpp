@@ -226,6 +226,29 @@ TEST(ReadingOrder, MatrixModeAnnouncesAndReportsItsFile) {
     EXPECT_EQ(output.err, "Error in matrix file: " + dir.file("m_A.txt") + "\n");
 }
 
+TEST(ReadingOrder, ReRankingOnlyWithSymmetricLinksAndARankMode) {
+    struct Case {
+        bool symmetric;
+        int32_t rank_mode;
+        const char* out;
+    };
+    const Case table[] = {{true, 1, "Re-ranking homologs... done.\n"},
+                          {true, 2, "Re-ranking homologs... done.\n"},
+                          {true, 0, ""},
+                          {false, 1, ""}};
+    for (const Case& c : table) {
+        TempDir dir;
+        set_up(dir, {"A"});
+        settings.homology_mode = false;
+        settings.matrix_mode = true;
+        settings.symmetric_links = c.symmetric;
+        settings.rank_mode = c.rank_mode;
+        Output output = read_all();
+        EXPECT_TRUE(output.result);
+        EXPECT_EQ(output.out, c.out);
+    }
+}
+
 // Species 0 with contigs c0 to c3, each holding genes g<contig>_0 to g<contig>_6.
 void set_up_genome(const TempDir& dir) {
     set_up(dir, {"A"});
