@@ -161,4 +161,40 @@ TEST(E2eReading, PairwiseFaults) {
     EXPECT_EQ(run.err, "");
 }
 
+// The other modes: the announcement before each file and the driver's error
+// line for the first file that cannot be read.
+TEST(E2eReading, GroupAndMatrixModesStopAtTheFailingFile) {
+    struct Case {
+        const char* mode;
+        const char* data;
+        std::string announced;
+        const char* error;
+    };
+    const Case table[] = {
+        {"C", "I\tinfo/*.txt\nC\tclusters1.txt\nC\tclusters2.txt\n",
+         "\nReading clusters from clusters1.txt ...\n", "Data file error: clusters2.txt\n"},
+        {"Q", "Q\tgroups.txt\n", "\nReading orthogroups from groups.txt ...\n",
+         "Data file error: groups.txt\n"},
+        {"A", "I\tinfo/*.txt\nA\tmat/*.txt\n", "Reading gene similarity matrix mat/A.txt ..." + blanks,
+         "Error in matrix file: mat/A.txt\n"},
+        {"W", "I\tinfo/*.txt\nA\tmat/*.txt\n", "Reading gene similarity matrix mat/A.txt ..." + blanks,
+         "Error in matrix file: mat/A.txt\n"}};
+    for (const Case& c : table) {
+        TempDir dir;
+        std::filesystem::create_directory(dir.file("info"));
+        write_file(dir.file("config.ini"), config(c.mode, c.data));
+        for (const char* name : {"A", "B", "C"})
+            write_file(dir.file(std::string("info/") + name + ".txt"),
+                       block + "\np" + name + "\tg" + name + "\tc\t1\t2\t1\n");
+        write_file(dir.file("clusters1.txt"), "prot\npA\npB\n");
+        RunResult run = run_in(dir.path.string(), test_util::lite() + " -Q2");
+        EXPECT_EQ(run.exit_code, 2) << c.mode;
+        EXPECT_NE(run.out.find(c.announced), std::string::npos) << c.mode << "\n" << run.out;
+        // The error line ends the error stream (a reader's progress counter may stand before it).
+        const std::string error = c.error;
+        ASSERT_GE(run.err.size(), error.size()) << c.mode;
+        EXPECT_EQ(run.err.substr(run.err.size() - error.size()), error) << c.mode;
+    }
+}
+
 }  // namespace
