@@ -22,6 +22,10 @@ struct Example {
 const Example examples[] = {
     {"mode_h.ini", "mode_h.txt"},
     {"mode_pairwise.ini", "mode_pairwise.txt"},
+    {"mode_c.ini", "mode_c.txt"},
+    {"mode_q.ini", "mode_q.txt"},
+    {"mode_a.ini", "mode_a.txt"},
+    {"mode_w.ini", "mode_w.txt"},
 };
 
 std::string examples_dir() { return test_util::source_file("examples"); }
