@@ -79,7 +79,7 @@ TEST(E2eMpi, OldResultFileIsReplaced) {
     if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
     Folder folder;
     test_util::write_file(folder.dir.file("result.txt"), std::string(5000, 'x'));
-    const FixtureRun& run = run_fixture::runs[4];
+    const FixtureRun& run = run_fixture::find("repeat_same_groups");
     test_util::RunResult result =
         test_util::run_in(folder.path(), run_fixture::command(test_util::mpirun(2), run));
     ASSERT_EQ(result.exit_code, 0) << result.err;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -20,15 +21,25 @@ struct FixtureRun {
     int selected;
 };
 
-// Mode H and the mode without a letter; standard form with I and J, one-line
-// form with a taxon target, missing groups, repeat mode.
+// Every mode: the standard form with I and J and missing groups; in mode H
+// also the one-line form with a taxon target and repeat mode.
 inline const FixtureRun runs[] = {
     {"standard", "h_standard.ini", "", "expected_standard.txt", 4},
     {"pairwise", "none_standard.ini", "", "expected_standard.txt", 4},
+    {"clusters", "c_standard.ini", "", "expected_standard.txt", 4},
+    {"orthogroups", "q_standard.ini", "", "expected_standard.txt", 4},
+    {"matrix_both_ways", "a_standard.ini", "", "expected_standard.txt", 4},
+    {"matrix_forward", "w_standard.ini", "", "expected_standard.txt", 4},
     {"one_line", "h_oneline.ini", "", "expected_oneline.txt", 4},
     {"repeat", "h_repeat.ini", "-C1", "expected_repeat.txt", 6},
     {"repeat_same_groups", "h_accept.ini", "-C1", "expected_accept.txt", 4},
 };
+
+inline const FixtureRun& find(const std::string& name) {
+    for (const FixtureRun& run : runs)
+        if (name == run.name) return run;
+    std::abort();
+}
 
 // A copy of the fixture folder, so that the programs write their result there.
 struct Folder {
