@@ -153,10 +153,10 @@ TEST(Clusters, HeadingKeyColumn) {
         bool linked;
     };
     const Case cases[] = {
-        {"\"\tID\n", "x\ta1\nx\tb1\n", true},        // a lone quote is not unquoted
-        {"\"ID\tID\n", "x\ta1\nx\tb1\n", true},      // "ID without the closing quote is no key
-        {"\"ID\"\tX\n", "a1\tq\nb1\tq\n", true},     // the first column, unquoted
-        {"ID\n", "\"a1\"\n\"b1\"\n", false},         // row texts are never unquoted
+        {"\"\tID\n", "x\ta1\nx\tb1\n", true},     // a lone quote is not unquoted
+        {"\"ID\tID\n", "x\ta1\nx\tb1\n", true},   // "ID without the closing quote is no key
+        {"\"ID\"\tX\n", "a1\tq\nb1\tq\n", true},  // the first column, unquoted
+        {"ID\n", "\"a1\"\n\"b1\"\n", false},      // row texts are never unquoted
         {"A\tB\tID\tC\n", "1\t2\ta1\n1\t2\tb1\n", true},
         {"A\tB\tID\n", "1\t\ta1\n1\t2\tb1\n", false},  // an empty column before the key ends a cluster
     };
