@@ -107,6 +107,19 @@ TEST(E2eReading, ModeHMissingFileEndsWithCode2) {
     EXPECT_EQ(run.err, "Gene info file error: info/C.txt\n");
 }
 
+TEST(E2eReading, TwoProcessesLogNothingAndPrintOnce) {
+    if (!test_util::have_mpi()) GTEST_SKIP() << "no MPI program";
+    TempDir dir;
+    write_mode_h(dir, "HG\npA1\tgB1");
+    RunResult run = run_in(dir.path.string(), test_util::mpirun(2) + " -Q2");
+    EXPECT_EQ(run.err.find("Logging"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("A\tgA1\tB\tgB1"), std::string::npos) << run.err;
+    const std::string announcement = "Reading orthologs from hom/A.txt ..." + blanks + erase + "        2\n";
+    size_t first = run.out.find(announcement);
+    ASSERT_NE(first, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(announcement, first + 1), std::string::npos);
+}
+
 // The mode without a letter: pairwise files hom/X_Y.txt.
 void write_pairwise(const TempDir& dir) {
     std::filesystem::create_directory(dir.file("hom"));
