@@ -40,6 +40,20 @@ TEST(E2eRun, OneProcessOfTheMpiProgram) {
     for (const FixtureRun& run : run_fixture::runs) check_run(test_util::mpi_program(), run);
 }
 
+TEST(E2eRun, QuietRunKeepsStatisticsAndSummary) {
+    Folder folder;
+    test_util::RunResult result =
+        test_util::run_in(folder.path(), test_util::lite() + " -Q3 -G0 h_standard.ini result.txt");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    std::string expected = "\nSynteny and homology analysis utility (v6.31)\n\n"
+                           " arguments: -Q3 -G0 h_standard.ini result.txt\n\n"
+                           "Taxa: 2  Species: 3  Mode: HIJ\n" +
+                           std::string(run_fixture::statistics) + run_fixture::summary(4);
+    EXPECT_EQ(result.out.substr(0, expected.size()), expected);
+    std::string rest = result.out.substr(expected.size());
+    EXPECT_TRUE(std::regex_match(rest, std::regex("[0-9]+s: Completed OK\\.\n"))) << result.out;
+}
+
 TEST(E2eRun, LostResultWriteEndsWithExitCode3) {
     // A file name cannot begin with '/', so the full device is reached through a link.
     Folder folder;
