@@ -6,8 +6,9 @@
 #                           and a data set of a tenth of that for the growth of reading
 #   BENCH_GENES=3000 bench/run.sh   a quicker, smaller run
 #   BENCH_MODES="h q" BENCH_PROCESSES="1 4"   a choice of modes and process counts
+#   BENCH_REPEAT=1 bench/run.sh   one run per figure instead of the fastest of three
 #
-# Data go to bench/data/ (generated once per size), logs and the report to
+# Data go to bench/data/genes<N>/ (generated once per size), logs and the report to
 # bench/out/.  For every mode the script times:
 #   - cat of the input files the run reads (the floor for reading);
 #   - a reading run: the same configuration with the predicate stopped at once
@@ -22,6 +23,7 @@ species="${BENCH_SPECIES:-10}"
 extra_hits="${BENCH_EXTRA_HITS:-8}"
 processes="${BENCH_PROCESSES:-1 2 4}"
 modes="${BENCH_MODES:-h a q}"
+repeat="${BENCH_REPEAT:-3}"
 out="$root/bench/out"
 mkdir -p "$out"
 
@@ -149,23 +151,31 @@ EOF
   done
 }
 
-# timed <log> <command...>: runs the command in the current folder, prints
-# "seconds peak_kb_max peak_kb_sum"; every process writes its own time report.
+# timed <log> <command...>: runs the command in the current folder BENCH_REPEAT
+# times and prints "seconds peak_kb_max peak_kb_sum" of the fastest run; every
+# process writes its own time report.
 timed() {
   local log="$1"; shift
-  rm -f "$log".time.*
-  local begin end
-  begin=$EPOCHREALTIME
-  "$@" >"$log" 2>"$log.err" || { echo "failed: $* (see $log.err)" >&2; exit 1; }
-  end=$EPOCHREALTIME
-  local kb_max=0 kb_sum=0 kb f
-  for f in "$log".time.*; do
-    [ -f "$f" ] || continue
-    kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$f")
-    kb_sum=$((kb_sum + kb))
-    [ "$kb" -gt "$kb_max" ] && kb_max=$kb
+  local best="" best_max=0 best_sum=0 round
+  for ((round = 0; round < repeat; round++)); do
+    rm -f "$log".time.*
+    local begin end seconds
+    begin=$EPOCHREALTIME
+    "$@" >"$log" 2>"$log.err" || { echo "failed: $* (see $log.err)" >&2; exit 1; }
+    end=$EPOCHREALTIME
+    seconds=$(calc "$end - $begin")
+    local kb_max=0 kb_sum=0 kb f
+    for f in "$log".time.*; do
+      [ -f "$f" ] || continue
+      kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$f")
+      kb_sum=$((kb_sum + kb))
+      [ "$kb" -gt "$kb_max" ] && kb_max=$kb
+    done
+    if [ -z "$best" ] || [ "$(calc "$seconds < $best")" = 1 ]; then
+      best=$seconds best_max=$kb_max best_sum=$kb_sum
+    fi
   done
-  echo "$(calc "$end - $begin") $kb_max $kb_sum"
+  echo "$best $best_max $best_sum"
 }
 
 # A program run, alone or under mpirun, with /usr/bin/time around each process.
@@ -193,19 +203,22 @@ report="$out/report.txt"
 say() { echo "$*" | tee -a "$report"; }
 
 tenth=$((genes / 10))
-generate "$root/bench/data/full" "$genes"
-generate "$root/bench/data/tenth" "$tenth"
-write_configs "$root/bench/data/full"
-write_configs "$root/bench/data/tenth"
+# One folder per size, so that runs of other sizes keep their data.
+declare -A folder=([full]="$root/bench/data/genes$genes" [tenth]="$root/bench/data/genes$tenth")
+generate "${folder[full]}" "$genes"
+generate "${folder[tenth]}" "$tenth"
+write_configs "${folder[full]}"
+write_configs "${folder[tenth]}"
 
-say "Benchmark: $species species, $genes ancestral genes each (tenth: $tenth); $(nproc) cores; $(date -u)"
+say "Benchmark: $species species, $genes ancestral genes each (tenth: $tenth); $(nproc) cores;" \
+    "load $(cut -d' ' -f1-3 /proc/loadavg); fastest of $repeat runs; $(date -u)"
 for mode in $modes; do
   upper=$(echo "$mode" | tr a-z A-Z)
   say ""
   say "== Mode $upper"
   declare -A read_s=() lines=() bytes=()
   for set in tenth full; do
-    cd "$root/bench/data/$set"
+    cd "${folder[$set]}"
     # Which files this mode reads, and their size.
     "$lite" -G0 "bench_${mode}_read.ini" result.txt >"$out/${mode}_${set}_files.log" 2>/dev/null
     mapfile -t inputs < <(files_read "$out/${mode}_${set}_files.log")
@@ -223,7 +236,7 @@ for mode in $modes; do
   say "reading growth: $(fmt "$line_ratio" 1)x the lines took $(fmt "$growth" 1)x the time" \
       "(target: at most $(fmt "$(calc "$line_ratio * 1.1")" 1)x)"
 
-  cd "$root/bench/data/full"
+  cd "${folder[full]}"
   genes_ref=$(sed -n 's/^Dmor in total: [0-9]* contigs, \([0-9]*\) genes\.$/\1/p' "$out/${mode}_full_files.log")
   read -r whole_s whole_kb _ < <(run_lite "$out/${mode}_whole.log" "bench_${mode}.ini")
   eval_s=$(calc "$whole_s - ${read_s[full]}")
