@@ -58,8 +58,6 @@ def parse_args():
     parser.add_argument("--chromosomes", type=int, default=4, help="ancestral chromosomes")
     parser.add_argument("--extra-hits", type=float, default=0.3,
                         help="average spurious weak hits per query protein")
-    parser.add_argument("--all-pairs", action="store_true",
-                        help="write pairwise homology files of every species pair, not only of the reference")
     parser.add_argument("--seed", type=int, default=20261215)
     args = parser.parse_args()
     if not 2 <= args.species <= len(SPECIES):
@@ -304,10 +302,7 @@ def main():
 
     # Pairwise homology files: the columns of one gene of each species per row.
     block = ("Protein", "Gene", "Contig", "Start", "End", "Strand")
-    pairs = [(0, j) for j in range(1, len(species))]
-    if args.all_pairs:
-        pairs = [(i, j) for i in range(len(species)) for j in range(i + 1, len(species))]
-    for i, j in pairs:
+    for i, j in [(0, j) for j in range(1, len(species))]:
         rows = []
         for g in genomes[i]:
             for h in by_family[g.family]:
