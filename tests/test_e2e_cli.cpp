@@ -72,11 +72,11 @@ TEST(CommandLineRun, MpiBannerOnlyInAJobOfSeveralProcesses) {
     EXPECT_EQ(job.exit_code, 0);
     EXPECT_EQ(job.err, usage_text(test_util::mpi_program(), " MPI*2"));
 
-    // Every process reports a bad parameter; the job fails with code 1.
+    // Every process reports a bad parameter and ends at once, so the launcher may stop the others
+    // before they print: at least one message, and the job fails.
     auto bad = run_in(dir.path.string(), test_util::mpirun(2) + " %a");
     EXPECT_NE(bad.exit_code, 0);
-    EXPECT_NE(bad.err.find("Invalid command line parameter: %a\nInvalid command line parameter: %a\n"),
-              std::string::npos);
+    EXPECT_NE(bad.err.find("Invalid command line parameter: %a\n"), std::string::npos);
 }
 
 }  // namespace
