@@ -17,21 +17,43 @@ namespace {
 Gene* memo_first = nullptr;
 Gene* memo_second = nullptr;
 
-// Enters the partners of one list from position first on; the first position of a partner wins.
+size_t slot_of(const LinkIndex& index, const Gene* partner) {
+    const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(partner)) * 0x9E3779B97F4A7C15ULL;
+    const size_t mask = index.slots.size() - 1;
+    size_t slot = static_cast<size_t>(hash >> 32) & mask;
+    while (index.slots[slot].partner != nullptr && index.slots[slot].partner != partner) slot = (slot + 1) & mask;
+    return slot;
+}
+
+// Enters a partner unless it is entered already: the first position of a partner wins.
+void index_partner(LinkIndex& index, const Gene* partner, uint32_t position) {
+    if ((index.count + 1) * 2 > index.slots.size()) {
+        std::vector<LinkIndex::Slot> old;
+        old.swap(index.slots);
+        index.slots.resize(old.empty() ? 2 * indexed_list_length : old.size() * 2);
+        for (const LinkIndex::Slot& entry : old)
+            if (entry.partner != nullptr) index.slots[slot_of(index, entry.partner)] = entry;
+    }
+    LinkIndex::Slot& slot = index.slots[slot_of(index, partner)];
+    if (slot.partner != nullptr) return;
+    slot.partner = partner;
+    slot.position = position;
+    ++index.count;
+}
+
 void index_list(Gene* gene, const std::vector<HomologLink>& list, size_t first) {
-    if (!gene->link_index.positions)
-        gene->link_index.positions = std::make_unique<std::unordered_map<const Gene*, uint32_t>>();
-    auto& positions = *gene->link_index.positions;
-    for (size_t k = first; k < list.size(); ++k) positions.emplace(list[k].partner, static_cast<uint32_t>(k));
+    for (size_t k = first; k < list.size(); ++k)
+        index_partner(gene->link_index, list[k].partner, static_cast<uint32_t>(k));
 }
 }  // namespace
 
 HomologLink* find_link(Gene* holder, const Gene* partner) {
     std::vector<HomologLink>& list = holder->links[static_cast<size_t>(partner->species)];
-    if (list.size() >= indexed_list_length && holder->link_index.positions) {
-        auto found = holder->link_index.positions->find(partner);
-        if (found == holder->link_index.positions->end()) return nullptr;
-        HomologLink& link = list[found->second];
+    const LinkIndex& index = holder->link_index;
+    if (list.size() >= indexed_list_length && index.count > 0) {
+        const LinkIndex::Slot& slot = index.slots[slot_of(index, partner)];
+        if (slot.partner == nullptr || slot.position >= list.size()) return nullptr;
+        HomologLink& link = list[slot.position];
         return link.partner == partner ? &link : nullptr;
     }
     for (HomologLink& link : list)
@@ -47,7 +69,7 @@ void add_link(Gene* holder, const HomologLink& link) {
 }
 
 void rebuild_link_index(Gene* gene) {
-    gene->link_index.positions.reset();
+    gene->link_index = LinkIndex();
     for (const std::vector<HomologLink>& list : gene->links)
         if (list.size() >= indexed_list_length) index_list(gene, list, 0);
 }

@@ -3,9 +3,7 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct Gene;
@@ -30,19 +28,15 @@ constexpr float pair_link_rank = 10.0f;
 
 // Position of every partner in a gene's long link lists (those of at least
 // indexed_list_length links), so that an existing link is found without a
-// scan. Copies are deep; an empty index owns nothing.
-constexpr size_t indexed_list_length = 16;
+// scan: an open-addressing table of partner and position, empty until needed.
+constexpr size_t indexed_list_length = 64;
 struct LinkIndex {
-    std::unique_ptr<std::unordered_map<const Gene*, uint32_t>> positions;
-
-    LinkIndex() = default;
-    LinkIndex(const LinkIndex& other) { *this = other; }
-    LinkIndex& operator=(const LinkIndex& other) {
-        if (this != &other)
-            positions.reset(other.positions ? new std::unordered_map<const Gene*, uint32_t>(*other.positions)
-                                            : nullptr);
-        return *this;
-    }
+    struct Slot {
+        const Gene* partner = nullptr;
+        uint32_t position = 0;
+    };
+    std::vector<Slot> slots;  // a power of two in size, at most half full
+    size_t count = 0;
 };
 
 struct Gene {

@@ -247,18 +247,19 @@ TEST(Matrix, LongListsFindTheirLinks) {
     Gene* a1 = add_gene(0, "a1");
     std::vector<Gene*> subjects;
     std::string text;
-    for (int k = 0; k < 60; ++k) {
+    const int count = 3 * static_cast<int>(indexed_list_length);  // long enough for the index
+    for (int k = 0; k < count; ++k) {
         subjects.push_back(add_gene(1, "b" + std::to_string(k)));
         text += "a1\tb" + std::to_string(k) + "\t" + std::to_string(k) + "\t1e-10\n";
     }
-    for (int k = 59; k >= 0; --k) text += "a1\tb" + std::to_string(k) + "\t100\t1e-20\n";
+    for (int k = count - 1; k >= 0; --k) text += "a1\tb" + std::to_string(k) + "\t1000\t1e-20\n";
     write_file(dir.file("m_A.txt"), text);
-    EXPECT_EQ(read(0).out, erase + "     60.0");
-    ASSERT_EQ(a1->links[1].size(), 60u);
-    for (size_t k = 0; k < 60; ++k) {
-        expect_link(a1->links[1][k], subjects[k], 1e-20, 100.0f, 10.0f, 10.0f);
+    EXPECT_EQ(read(0).out, erase + "    " + std::to_string(count) + ".0");
+    ASSERT_EQ(a1->links[1].size(), static_cast<size_t>(count));
+    for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
+        expect_link(a1->links[1][k], subjects[k], 1e-20, 1000.0f, 10.0f, 10.0f);
         ASSERT_EQ(subjects[k]->links[0].size(), 1u);
-        EXPECT_EQ(subjects[k]->links[0][0].score, 100.0f);
+        EXPECT_EQ(subjects[k]->links[0][0].score, 1000.0f);
         EXPECT_FALSE(not_yet_linked(a1, subjects[k]));
         EXPECT_FALSE(not_yet_linked(subjects[k], a1));
     }

@@ -110,19 +110,20 @@ TEST(Rerank, LongListsKeepFindingTheirLinks) {
     settings.rank_mode = 1;
     Gene* a = add_gene(0, "a");
     std::vector<Gene*> partners;
-    for (int k = 0; k < 40; ++k) {
+    const int count = 3 * static_cast<int>(indexed_list_length);  // long enough for the index
+    for (int k = 0; k < count; ++k) {
         partners.push_back(add_gene(1, "b" + std::to_string(k)));
         link(a, partners.back(), 1e-5, static_cast<float>(k));  // added worst first
         link(partners.back(), a, 1e-5, static_cast<float>(k));
     }
     rerank();
-    for (int k = 0; k < 40; ++k) {
+    for (int k = 0; k < count; ++k) {
         const HomologLink* found = find_link(a, partners[static_cast<size_t>(k)]);
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->partner, partners[static_cast<size_t>(k)]);
-        EXPECT_EQ(found->rank, static_cast<float>(40 - k));
+        EXPECT_EQ(found->rank, static_cast<float>(count - k));
         EXPECT_EQ(found->back_rank, 1.0f);
-        EXPECT_EQ(a->links[1][static_cast<size_t>(39 - k)].partner, partners[static_cast<size_t>(k)]);
+        EXPECT_EQ(a->links[1][static_cast<size_t>(count - 1 - k)].partner, partners[static_cast<size_t>(k)]);
     }
 }
 
