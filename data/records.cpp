@@ -21,7 +21,8 @@ size_t slot_of(const LinkIndex& index, const Gene* partner) {
     const uint64_t hash = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(partner)) * 0x9E3779B97F4A7C15ULL;
     const size_t mask = index.slots.size() - 1;
     size_t slot = static_cast<size_t>(hash >> 32) & mask;
-    while (index.slots[slot].partner != nullptr && index.slots[slot].partner != partner) slot = (slot + 1) & mask;
+    while (index.slots[slot].partner != nullptr && index.slots[slot].partner != partner)
+        slot = (slot + 1) & mask;
     return slot;
 }
 
