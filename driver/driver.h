@@ -49,6 +49,8 @@ extern std::string result_name;
 extern std::string rank_suffix;
 void write_heading();
 void write_result_block(Gene* gene, const std::vector<Group>& result_groups);
+// "Can't write " and the file name on this process, then exit code 3.
+[[noreturn]] void report_lost_write();
 
 // Statistics of the reference species, main loop, and the end of the run.
 void print_statistics();

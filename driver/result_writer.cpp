@@ -97,10 +97,7 @@ void write_whole(const std::string& text) {
         settings.result_file.flush();
         written = static_cast<bool>(settings.result_file);
     }
-    if (!written) {
-        std::cerr << "Can't write " << result_name << std::endl;
-        std::exit(3);
-    }
+    if (!written) report_lost_write();
 }
 
 void build_one_line_block(const std::vector<Group>& result_groups) {
@@ -161,6 +158,11 @@ void build_standard_block(const Gene* gene, const std::vector<Group>& result_gro
     }
 }
 }  // namespace
+
+void report_lost_write() {
+    std::cerr << "Can't write " << result_name << std::endl;
+    std::exit(3);
+}
 
 void write_heading() {
     if (settings.process_rank == 0) {

@@ -37,7 +37,8 @@ void finish_run(int32_t selected_count) {
     double end_time;
     if (settings.process_count > 1) {
         selected_count = mpi_sum_on_root(selected_count);
-        mpi_close_result();
+        // Closing flushes the shared file: results lost there are no success.
+        if (!mpi_close_result()) report_lost_write();
         end_time = mpi_wtime();
     } else {
         end_time = process_clock_seconds();

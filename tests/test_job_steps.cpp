@@ -1,0 +1,177 @@
+// The steps of a job of several processes, seen from one process: this test
+// brings its own MPI layer, which records every call, so the order of the
+// collective calls, the rank columns and the division of the genes show
+// without a launcher. (Defining every layer function here keeps the linker
+// from taking the one-process layer.)
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "driver/driver.h"
+#include "driver/mpi_layer.h"
+
+namespace {
+std::vector<std::string> calls;
+bool write_fails = false;
+bool close_fails = false;
+int32_t other_ranks_count = 0;  // what the other processes add to the sum
+}  // namespace
+
+bool mpi_built() { return true; }
+void mpi_start(int*, char***) { calls.push_back("start"); }
+void mpi_leave_job() { calls.push_back("leave"); }
+void mpi_finish() { calls.push_back("finalize"); }
+double mpi_wtime() {
+    calls.push_back("wtime");
+    return start_time;
+}
+void mpi_barrier() { calls.push_back("barrier"); }
+int32_t mpi_sum_on_root(int32_t value) {
+    calls.push_back("reduce");
+    return settings.process_rank == 0 ? value + other_ranks_count : value;
+}
+bool mpi_open_result(const std::string&) {
+    calls.push_back("open");
+    return true;
+}
+bool mpi_write_shared(const std::string& text) {
+    calls.push_back("write:" + text);
+    return !write_fails;
+}
+bool mpi_close_result() {
+    calls.push_back("close");
+    return !close_fails;
+}
+
+namespace {
+
+struct Capture {
+    std::ostream& stream;
+    std::ostringstream text;
+    std::streambuf* old;
+    explicit Capture(std::ostream& s) : stream(s), old(s.rdbuf(text.rdbuf())) {}
+    ~Capture() { stream.rdbuf(old); }
+    std::string str() const { return text.str(); }
+};
+
+// Reference species R, one field GENE, contigs with the given gene counts
+// (genes g<contig><k>); the predicate adds the reference gene and says YES,
+// written in the one-line form. Process `rank` of `processes`.
+void set_up_job(int32_t processes, int32_t rank, const std::vector<std::pair<std::string, int>>& contigs) {
+    reset_settings();
+    calls.clear();
+    write_fails = close_fails = false;
+    other_ranks_count = 0;
+    settings.process_count = processes;
+    settings.process_rank = rank;
+    settings.progress_step = 0;
+    settings.field_names = {"GENE"};
+    settings.species.emplace_back("R");
+    settings.species_count = 1;
+    Species& r = settings.species[0];
+    r.column_names = {"gene"};
+    r.field_column = {0};
+    for (const auto& [name, count] : contigs) {
+        Contig& contig = r.contigs[name];
+        contig.name = name;
+        for (int k = 0; k < count; ++k) {
+            std::string gene_name = "g" + name + std::to_string(k);
+            Gene& gene = contig.genes[gene_name];
+            gene.name = gene_name;
+            gene.species = 0;
+            gene.contig = &contig;
+            gene.fields = {gene_name};
+        }
+    }
+    settings.output_x_only = true;
+    Operator op;
+    op.opcode = OP_ADD;
+    op.target = 0;
+    op.field_order[0] = 1;
+    op.yes = op.no = target_yes;
+    settings.predicate.push_back(op);
+    settings.longest_path = {1};
+    settings.longest_path_adds = 1;
+    result_name = "result.txt";
+}
+
+TEST(JobSteps, HeadingByRankZeroThenEveryProcessAtTheBarrier) {
+    set_up_job(2, 0, {});
+    write_heading();
+    EXPECT_EQ(calls, (std::vector<std::string>{"write:gene\tMPI\n", "barrier"}));
+    set_up_job(2, 1, {});
+    write_heading();
+    EXPECT_EQ(calls, (std::vector<std::string>{"barrier"}));
+}
+
+TEST(JobSteps, GenesDealtOutByRunningNumberOverContigsByGeneCount) {
+    // Contig order b (3 genes), c (2), a (1): running numbers gb0 0, gb1 1,
+    // gb2 2, gc0 3, gc1 4, ga0 5.
+    struct Case {
+        int32_t processes, rank;
+        std::vector<std::string> written;
+        const char* progress;
+    };
+    const Case cases[] = {
+        {2, 0, {"write:gb0\t0\n", "write:gb2\t0\n", "write:gc1\t0\n"},
+         "c0    x0      \t\t\rc0    x2      \t\t\rc1    x1      \t\t\r"},
+        {2, 1, {"write:gb1\t1\n", "write:gc0\t1\n", "write:ga0\t1\n"}, ""},
+        {3, 2, {"write:gb2\t2\n", "write:ga0\t2\n"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.processes) + " processes, rank " + std::to_string(c.rank));
+        set_up_job(c.processes, c.rank, {{"a", 1}, {"b", 3}, {"c", 2}});
+        settings.progress_step = 1;
+        Capture err(std::cerr);
+        EXPECT_EQ(run_main_loop(), static_cast<int32_t>(c.written.size()));
+        EXPECT_EQ(calls, c.written);
+        // Only process 0 shows progress, for its own genes, on the error stream.
+        EXPECT_EQ(err.str(), c.progress);
+    }
+}
+
+TEST(JobSteps, EndOfTheRunReducesClosesThenFinalizes) {
+    set_up_job(2, 0, {{"a", 1}});
+    other_ranks_count = 5;
+    {
+        Capture out(std::cout);
+        finish_run(4);
+        EXPECT_EQ(out.str(), std::string(34, ' ') + "\nR candidate genes selected: 9\n\n0s: Completed OK.\n");
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"reduce", "close", "wtime", "finalize"}));
+
+    set_up_job(2, 1, {{"a", 1}});
+    Capture out(std::cout);
+    finish_run(4);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(calls, (std::vector<std::string>{"reduce", "close", "wtime", "finalize"}));
+}
+
+TEST(JobSteps, LostWriteOrCloseIsNoSuccess) {
+    // The failing process reports it, whatever its rank, and ends with code 3.
+    set_up_job(2, 1, {{"a", 2}});
+    write_fails = true;
+    EXPECT_EXIT(run_main_loop(), testing::ExitedWithCode(3), "^Can't write result.txt\n$");
+
+    set_up_job(2, 0, {{"a", 1}});
+    write_fails = true;
+    EXPECT_EXIT(write_heading(), testing::ExitedWithCode(3), "^Can't write result.txt\n$");
+
+    for (int32_t rank : {0, 1}) {
+        set_up_job(2, rank, {{"a", 1}});
+        close_fails = true;
+        EXPECT_EXIT(
+            {
+                Capture out(std::cout);
+                finish_run(1);
+                std::cerr << out.str();
+            },
+            testing::ExitedWithCode(3), "^Can't write result.txt\n$");
+    }
+}
+
+}  // namespace
