@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include "test_e2e_run_common.h"
 
@@ -10,6 +11,11 @@ namespace {
 
 using run_fixture::Folder;
 using run_fixture::FixtureRun;
+
+// The console ends in the elapsed time of a short run in seconds.
+bool ends_in_elapsed_time(const std::string& out) {
+    return std::regex_search(out, std::regex("\n\n[0-9]+s: Completed OK\\.\n$"));
+}
 
 TEST(E2eMpi, JobsOfSeveralProcessesMatchTheOneProcessResult) {
     if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
@@ -24,6 +30,7 @@ TEST(E2eMpi, JobsOfSeveralProcessesMatchTheOneProcessResult) {
             EXPECT_EQ(run_fixture::count_of(result.out, "candidate genes selected"), 1u);
             EXPECT_NE(result.out.find(run_fixture::summary(run.selected)), std::string::npos) << result.out;
             EXPECT_NE(result.out.find(run_fixture::statistics), std::string::npos);
+            EXPECT_TRUE(ends_in_elapsed_time(result.out)) << result.out;
             if (processes == 1) {
                 EXPECT_EQ(folder.result(), folder.expected(run));
                 continue;
@@ -64,6 +71,38 @@ TEST(E2eMpi, OptionNLeavesTheJobToRankZero) {
     EXPECT_EQ(folder.result(), folder.expected(run));
     EXPECT_EQ(run_fixture::count_of(result.out, "candidate genes selected"), 1u);
     EXPECT_EQ(result.out.find(" MPI*"), std::string::npos);
+    // Start and end both from the process clock: a short run in seconds.
+    EXPECT_TRUE(ends_in_elapsed_time(result.out)) << result.out;
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(E2eMpi, ErrorsEndEveryProcessWithTheirExitCode) {
+    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    struct Case {
+        const char* arguments;
+        int exit_code;
+        const char* message;  // once on the error stream
+    };
+    const Case cases[] = {
+        {"-Q3 missing_data.ini result.txt", 2, "Gene info file error: nope_A.txt\n"},
+        {"-Z -N h_standard.ini result.txt", 1, "Invalid command line option: -Z\n"},
+        // After -N rank 0 goes on alone; the others have left the job.
+        {"-N -Z h_standard.ini result.txt", 1, "Invalid command line option: -Z\n"},
+        {"-N -Q3 missing_data.ini result.txt", 2, "Gene info file error: nope_A.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Folder folder;
+        std::string config = test_util::read_file(folder.dir.file("h_standard.ini"));
+        config.replace(config.find("info_*"), 6, "nope_*");
+        test_util::write_file(folder.dir.file("missing_data.ini"), config);
+        // A process that missed a collective call would hang the job: timeout ends it with 124.
+        test_util::RunResult result =
+            test_util::run_in(folder.path(), "timeout 300 env " + test_util::mpirun(3) + " " + c.arguments);
+        EXPECT_EQ(result.exit_code, c.exit_code) << result.err;
+        EXPECT_EQ(run_fixture::count_of(result.err, c.message), 1u) << result.err;
+        EXPECT_EQ(result.out.find("Completed OK."), std::string::npos);
+    }
 }
 
 TEST(E2eMpi, ResultFileThatCannotBeOpened) {
