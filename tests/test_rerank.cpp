@@ -145,7 +145,7 @@ TEST(ParalogCounts, WritesOnlyWhereAColumnIsWanted) {
         with->fields = without->fields = {"id", "name", ""};
         for (int k = 0; k < 3; ++k)
             link(with, add_gene(s, "x" + std::to_string(s) + std::to_string(k)), 0, 1);
-        link(without, genes.empty() ? with : genes[0], 0, 1);  // links to other species do not count
+        link(without, genes.empty() ? with : genes[0], 0, 1);  // a paralog for A, else a link to A
         genes.push_back(with);
         genes.push_back(without);
     }
