@@ -134,6 +134,20 @@ TEST(JobSteps, GenesDealtOutByRunningNumberOverContigsByGeneCount) {
     }
 }
 
+TEST(JobSteps, EveryLineOfABlockEndsInTheRank) {
+    set_up_job(2, 1, {{"a", 2}});
+    settings.output_x_only = false;
+    settings.output_closing_line = true;
+    Gene* gene = &settings.species[0].contigs["a"].genes["ga1"];
+    Group group{};
+    group.gene_count = 1;
+    group.genes[0] = gene;
+    rank_suffix = "\t1";
+    write_result_block(gene, {group});
+    // Without ID columns the closing line holds only the rank.
+    EXPECT_EQ(calls, (std::vector<std::string>{"write:ga1\t1\n\t1\n"}));
+}
+
 TEST(JobSteps, EndOfTheRunReducesClosesThenFinalizes) {
     set_up_job(2, 0, {{"a", 1}});
     other_ranks_count = 5;

@@ -99,6 +99,14 @@ TEST(ResultHeading, BuiltFromPathWithIdAndMissingFields) {
     EXPECT_EQ(g.contents(), "gene\tprot\tgene_b\t\tprot_b\tID\t#\n");
 }
 
+TEST(ResultHeading, OutputPositionThirtyTwoIsTheLastColumn) {
+    Genomes g;
+    g.add(0, {32, 1});  // GENE at 1, PROT at 32
+    write_heading();
+    write_result_block(g.a[0], {group_of(1, g.a[0])});
+    EXPECT_EQ(g.contents(), "gene\tprot\na1\tpa1\n");
+}
+
 TEST(ResultHeading, ConfiguredHeadingAndXOnly) {
     {
         Genomes g;
