@@ -4,9 +4,9 @@
 #include <climits>
 #include <vector>
 
-#include "group_fixture.h"
+#include "genome_fixture.h"
 
-using namespace group_fixture;
+using namespace genome_fixture;
 
 namespace {
 

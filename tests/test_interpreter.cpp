@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/interpreter.h"
-#include "engine_genome.h"
+#include "genome_fixture.h"
 
-using namespace engine_test;
+using namespace genome_fixture;
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(Interpreter, NextIndexBeyondThePredicateIsFalseWithoutMessage) {
     Genome genome = basic_genome();
     make_predicate(1000, {make_op(OP_NOP, no_target, 7, 7)});
     std::vector<Group> result;
-    CapturedStreams streams;
+    Captured streams;
     EXPECT_FALSE(evaluate_predicate(genome.x, result));
     EXPECT_EQ(streams.err.str(), "");
 }
@@ -160,7 +160,7 @@ TEST(Interpreter, AddChoosesTheGroupByItsRules) {
                           make_op(OP_ADD, B, 5, 5), make_op(OP_ADD, C, target_yes, target_yes)});
     settings.trace_all = true;
     {
-        CapturedStreams streams;
+        Captured streams;
         EXPECT_TRUE(evaluate_predicate(genome.x, result));
         std::vector<std::string> appended = {"Groups[0]=Group1", "Groups[1]=Group2", "Groups[2]=Group3"};
         EXPECT_EQ(lines_starting(streams.err.str(), "Groups["), appended);
@@ -220,7 +220,7 @@ TEST(Interpreter, AddWithoutMatchingSearchIsARuntimeError) {
         settings.predicate[0].range = 1000;
         for (const Operator& one : test.ops) settings.predicate.push_back(one);
         std::vector<Group> result;
-        CapturedStreams streams;
+        Captured streams;
         EXPECT_FALSE(evaluate_predicate(genome.x, result));
         EXPECT_EQ(streams.err.str(), test.message);
         EXPECT_EQ(result.size(), test.groups_kept);
@@ -233,7 +233,7 @@ TEST(Interpreter, OpcodesThatAreNotExecutedAreRuntimeErrors) {
         Genome genome = basic_genome();
         make_predicate(1000, {make_op(OP_ADD, 0, 2, 2), make_op(opcode, no_target, target_yes, target_yes)});
         std::vector<Group> result;
-        CapturedStreams streams;
+        Captured streams;
         EXPECT_FALSE(evaluate_predicate(genome.x, result)) << opcode;
         EXPECT_EQ(streams.err.str(), "Runtime error: invalid term 2\n") << opcode;
         EXPECT_EQ(current_operator, 2);
@@ -254,7 +254,7 @@ TEST(Interpreter, SetWritesOperatorZeroWhichEveryExitPutsBack) {
         make_predicate(1000, {set, make_op(last_opcode, B, target_yes, target_no)});
         Operator before = settings.predicate[0];
         std::vector<Group> result;
-        CapturedStreams streams;
+        Captured streams;
         evaluate_predicate(genome.x, result);
         EXPECT_EQ(evaluation.reference_range, 1000);
         EXPECT_EQ(settings.lambda, 2.5f);
@@ -282,7 +282,7 @@ TEST(Interpreter, SetCopiesItsParametersIntoOperatorZeroItself) {
     settings.trace_all = true;
     settings.progress_step = 0;
     std::vector<Group> result;
-    CapturedStreams streams;
+    Captured streams;
     EXPECT_TRUE(evaluate_predicate(genome.x, result));
     std::vector<std::string> headers = lines_starting(streams.err.str(), "#0 SET");
     ASSERT_EQ(headers.size(), 2u);

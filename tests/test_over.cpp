@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/interpreter.h"
-#include "engine_genome.h"
+#include "genome_fixture.h"
 
-using namespace engine_test;
+using namespace genome_fixture;
 
 namespace {
 
@@ -40,7 +40,7 @@ struct Outcome {
 
 Outcome run(Gene* x) {
     Outcome outcome;
-    CapturedStreams streams;
+    Captured streams;
     outcome.accepted = evaluate_predicate(x, outcome.result);
     outcome.out = streams.out.str();
     outcome.err = streams.err.str();

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/interpreter.h"
-#include "engine_genome.h"
+#include "genome_fixture.h"
 
-using namespace engine_test;
+using namespace genome_fixture;
 
 namespace {
 
@@ -48,7 +48,7 @@ struct Outcome {
 
 Outcome run(Gene* x) {
     std::vector<Group> result;
-    CapturedStreams streams;
+    Captured streams;
     bool accepted = evaluate_predicate(x, result);
     return {accepted, streams.err.str()};
 }

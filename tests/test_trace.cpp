@@ -4,10 +4,10 @@
 
 #include "engine/interpreter.h"
 #include "engine/trace.h"
-#include "engine_genome.h"
+#include "genome_fixture.h"
 #include "test_util.h"
 
-using namespace engine_test;
+using namespace genome_fixture;
 
 namespace {
 
@@ -36,7 +36,7 @@ Gene* trace_genome(bool far_h1) {
 }
 
 std::string header(int32_t index, const Operator& op, int32_t over_step = 0) {
-    CapturedStreams streams;
+    Captured streams;
     trace_operator_header(index, op, over_step);
     return streams.err.str();
 }
@@ -50,7 +50,7 @@ TEST(TraceGolden, SuccessfulInWithTwoNeighbours) {
     add_reference.field_order[2] = 2;
     make_predicate(1000, {make_op(OP_IN, B, 2, N, 2, 2000), add_reference, make_op(OP_ADD, B, Y, Y)});
     std::vector<Group> result;
-    CapturedStreams streams;
+    Captured streams;
     EXPECT_TRUE(evaluate_predicate(x, result));
     EXPECT_EQ(streams.err.str(), fixture("in_witness2_found.txt"));
 }
@@ -63,7 +63,7 @@ TEST(TraceGolden, FailedLinWithEveryFinerSwitch) {
     make_predicate(1000, {make_op(OP_BAND, no_target, 2, 2), make_op(OP_LIN, B, 3, 3, 1, 2000),
                           make_op(OP_EAND, no_target, Y, N, 2)});
     std::vector<Group> result;
-    CapturedStreams streams;
+    Captured streams;
     EXPECT_FALSE(evaluate_predicate(x, result));
     EXPECT_EQ(streams.err.str(), fixture("lin_failed_all_switches.txt"));
 }
@@ -82,7 +82,7 @@ TEST(TraceGolden, OverLoopOfTwoVisits) {
     make_predicate(1000, {make_op(OP_OVER, B, 2, 4, 1, 2000), add, make_op(OP_NEXT, no_target, 1, 1),
                           make_op(OP_IN2, C, N, Y, 0)});
     std::vector<Group> result;
-    CapturedStreams streams;
+    Captured streams;
     EXPECT_TRUE(evaluate_predicate(x, result));
     EXPECT_EQ(streams.err.str(), fixture("over_two_visits.txt"));
     EXPECT_EQ(streams.out.str(), fixture("over_two_visits_progress.txt"));
@@ -177,7 +177,7 @@ TEST(Trace, SlotFormat) {
 // the error stream; the verdict leaves booleans as words.
 TEST(Trace, StreamStateLeftByTheTrace) {
     make_species({"A"});
-    CapturedStreams streams;
+    Captured streams;
     trace_operator_header(0, settings.predicate[0], 0);
     EXPECT_EQ(std::cerr.flags() & std::ios::adjustfield, std::ios::right);
     EXPECT_EQ(std::cerr.flags() & std::ios::floatfield, std::ios::fixed);
@@ -207,7 +207,7 @@ TEST(Trace, TracingSwitch) {
         settings.process_count = test.process_count;
         make_predicate(1000, {make_op(OP_IN, B, Y, N)});
         std::vector<Group> result;
-        CapturedStreams streams;
+        Captured streams;
         evaluate_predicate(x, result);
         EXPECT_EQ(!streams.err.str().empty(), test.traced);
         if (test.traced) EXPECT_EQ(streams.err.str().substr(0, 4), "\nX=x");
