@@ -111,14 +111,26 @@ bool passes_link_test(const Search& search, int32_t slot, const HomologLink& lin
 
 // Where the slot's search starts: at or just after the link of the held
 // partner when the slot's resume rule applies, else at the beginning.
-size_t start_of(Search& search, int32_t slot, bool after) {
+// held_link becomes the position of that link, or SIZE_MAX when there is none.
+size_t start_of(Search& search, int32_t slot, bool after, size_t& held_link) {
+    held_link = SIZE_MAX;
     if (!search.resume[slot]) return 0;
     search.resume[slot] = false;
     const std::vector<HomologLink>& list = *candidates[slot].links;
-    for (size_t index = 0; index < list.size(); ++index)
-        if (list[index].partner == search.held[slot] && passes_link_test(search, slot, list[index]))
+    for (size_t index = 0; index < list.size(); ++index) {
+        if (list[index].partner == search.held[slot] && passes_link_test(search, slot, list[index])) {
+            held_link = index;
             return after ? index + 1 : index;
+        }
+    }
     return 0;
+}
+
+// A resumed slot does not come back to its held partner: a later link to the
+// same gene (a paralog that two homologs share in mode H) would yield a group
+// found before, and an enumeration by repeated calls would never end.
+bool held_again(const Search& search, int32_t slot, size_t held_link, size_t index, const Gene* partner) {
+    return index > held_link && partner == search.held[slot];
 }
 
 void report_other_species(const Gene& p, const Gene& q) {
@@ -150,9 +162,11 @@ Neighbours search_neighbours(Search& search, int32_t species) {
     Gene* p = working.genes[0];
     build_candidates(search, 1, species);
     const std::vector<HomologLink>& list1 = *candidates[1].links;
-    for (size_t index1 = start_of(search, 1, count == 2); index1 < list1.size(); ++index1) {
+    size_t held1;
+    for (size_t index1 = start_of(search, 1, count == 2, held1); index1 < list1.size(); ++index1) {
         const HomologLink& link1 = list1[index1];
         Gene* q = link1.partner;
+        if (held_again(search, 1, held1, index1, q)) continue;
         if (!passes_link_test(search, 1, link1) || q->contig != p->contig || q == p) continue;
         working.genes[1] = q;
         if (count != 2) working.genes[2] = nullptr;
@@ -168,9 +182,11 @@ Neighbours search_neighbours(Search& search, int32_t species) {
         if (source.genes[2] == nullptr) return Neighbours::end_of_species;
         build_candidates(search, 2, species);
         const std::vector<HomologLink>& list2 = *candidates[2].links;
-        for (size_t index2 = start_of(search, 2, true); index2 < list2.size(); ++index2) {
+        size_t held2;
+        for (size_t index2 = start_of(search, 2, true, held2); index2 < list2.size(); ++index2) {
             const HomologLink& link2 = list2[index2];
             Gene* r = link2.partner;
+            if (held_again(search, 2, held2, index2, r)) continue;
             if (!passes_link_test(search, 2, link2) || r->contig != p->contig || r == p || r == q) continue;
             working.genes[2] = r;
             if (r->species != p->species) fail_other_species(*p, *r);
@@ -191,8 +207,10 @@ bool search_species(Search& search, int32_t species) {
     build_candidates(search, 0, species);
     const std::vector<HomologLink>& list0 = *candidates[0].links;
     bool after = count == 1 || (settings.repeat_mode & 1) != 0;
-    for (size_t index0 = start_of(search, 0, after); index0 < list0.size(); ++index0) {
+    size_t held0;
+    for (size_t index0 = start_of(search, 0, after, held0); index0 < list0.size(); ++index0) {
         const HomologLink& link0 = list0[index0];
+        if (held_again(search, 0, held0, index0, link0.partner)) continue;
         if (!passes_link_test(search, 0, link0)) continue;
         Gene* p = link0.partner;
         working.genes[0] = p;

@@ -225,6 +225,37 @@ TEST(PartnerSearch, ParalogsExtendNeighbourCandidates) {
     EXPECT_EQ(find(0, 1), "p q");
 }
 
+// p and q share the paralog para, which the candidate list of x holds twice:
+// repeated calls yield it once and then end.
+TEST(PartnerSearch, SharedParalogIsEnumeratedOnce) {
+    Genome g;
+    settings.gene_info_files = true;
+    Gene* para = gene(1, "b1", "para", 1500, 1600);
+    link_to(g.x, g.p);
+    link_to(g.x, g.q);
+    link_to(g.p, para);
+    link_to(g.q, para);
+    link_to(g.y, g.r);
+    source(group0, group1, {g.x});
+    EXPECT_EQ(enumerate(1, 1), (std::vector<std::string>{"p", "q", "para"}));
+    source(group0, group1, {g.x, g.y});
+    EXPECT_EQ(enumerate(1, 3), (std::vector<std::string>{"p r", "q r", "para r"}));
+    settings.repeat_mode = 1;
+    source(group0, group1, {g.x, g.y});
+    EXPECT_EQ(enumerate(1, 1), (std::vector<std::string>{"p r", "q r", "para r"}));
+
+    // The same for a shared paralog of the neighbour's homologs.
+    settings.repeat_mode = 0;
+    Gene* rr = gene(1, "b1", "rr", 3500, 3600);
+    link_to(g.y, rr);
+    link_to(g.r, para);
+    link_to(rr, para);
+    source(group0, group1, {g.x, g.y});
+    group1.genes[0] = g.p;
+    EXPECT_EQ(enumerate(1, 3), (std::vector<std::string>{"p r", "p rr", "p para", "q r", "q rr", "q para",
+                                                          "para r", "para rr"}));
+}
+
 struct BestHitCase {
     const char* what;
     int32_t rank_mode;
