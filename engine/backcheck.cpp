@@ -42,14 +42,8 @@ bool passes_neighbour_link(const Operator& op, int32_t slot, const HomologLink& 
     }
     if (both || (flags & (1 << (6 + slot))) != 0) {
         if (settings.rank_mode == 0) {
+            const HomologLink* first = find_link(link.partner, &neighbour);
             const std::vector<HomologLink>& back = links_toward(*link.partner, partner_species);
-            const HomologLink* first = nullptr;
-            for (const HomologLink& candidate : back) {
-                if (candidate.partner == &neighbour) {
-                    first = &candidate;
-                    break;
-                }
-            }
             if (first == nullptr || first->score < best_score(back)) return false;
         } else if (settings.rank_mode == 1) {
             if (link.back_rank > 1.0f) return false;
@@ -124,15 +118,9 @@ bool backcheck_group(int32_t kind, int32_t range) {
     const std::vector<HomologLink>& partner_links = links_toward(*p, source_species);
 
     if (settings.rank_mode == 0 && !settings.symmetric_links) {
-        destination.found_rank = 999.0f;
-        destination.found_score = 0.0f;
-        for (const HomologLink& link : partner_links) {
-            if (link.partner == x) {
-                destination.found_rank = link.rank;
-                destination.found_score = link.score;
-                break;
-            }
-        }
+        const HomologLink* back = find_link(p, x);
+        destination.found_rank = back != nullptr ? back->rank : 999.0f;
+        destination.found_score = back != nullptr ? back->score : 0.0f;
     }
     const float reference = destination.found_score;
     const float lambda = settings.lambda;

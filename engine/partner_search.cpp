@@ -91,14 +91,8 @@ bool passes_link_test(const Search& search, int32_t slot, const HomologLink& lin
     }
     if (both || (flags & (1 << (6 + slot))) != 0) {
         if (settings.rank_mode == 0) {
+            const HomologLink* first = find_link(link.partner, source.genes[slot]);
             const std::vector<HomologLink>& back = links_toward(*link.partner, search.source_species);
-            const HomologLink* first = nullptr;
-            for (const HomologLink& candidate : back) {
-                if (candidate.partner == source.genes[slot]) {
-                    first = &candidate;
-                    break;
-                }
-            }
             if (first == nullptr || first->score < best_score(back)) return false;
         } else if (settings.rank_mode == 1) {
             if (link.back_rank > 1.0f) return false;
