@@ -54,6 +54,12 @@ bool passes_neighbour_link(const Operator& op, int32_t slot, const HomologLink& 
     return true;
 }
 
+// The best score of a neighbour's links, which only the forward test of rank mode 0 reads.
+float forward_best(const Operator& op, int32_t slot, const std::vector<HomologLink>& links) {
+    const int32_t bits = (1 << slot) | (1 << (3 + slot));
+    return settings.rank_mode == 0 && (op.bbh_flags & bits) != 0 ? best_score(links) : 0.0f;
+}
+
 // True when the competitor Y in slot 0 of the alternative group, with
 // homologs of P's neighbours near Y, forms a group collinear with P's.
 bool competing_group_found(const Operator& op, int32_t range, int32_t source_species) {
@@ -70,7 +76,7 @@ bool competing_group_found(const Operator& op, int32_t range, int32_t source_spe
         if (span_exceeded(trial, range, 0)) continue;
 
         const std::vector<HomologLink>& links = links_toward(*g, source_species);
-        const float best = settings.rank_mode == 0 ? best_score(links) : 0.0f;
+        const float best = forward_best(op, 1, links);
         Gene* z = nullptr;
         for (const HomologLink& link : links) {
             if (!passes_neighbour_link(op, 1, link, *g, best, y->contig, partner_species)) continue;
@@ -92,7 +98,7 @@ bool competing_group_found(const Operator& op, int32_t range, int32_t source_spe
             trial.genes[2] = g2;
             if (span_exceeded(trial, range, 0)) continue;
             const std::vector<HomologLink>& links2 = links_toward(*g2, source_species);
-            const float best2 = settings.rank_mode == 0 ? best_score(links2) : 0.0f;
+            const float best2 = forward_best(op, 2, links2);
             for (const HomologLink& link2 : links2) {
                 if (!passes_neighbour_link(op, 2, link2, *g2, best2, y->contig, partner_species)) continue;
                 if (link2.partner == y || link2.partner == z) continue;
