@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "data/reader_common.h"
 #include "engine/trace.h"
 
 Evaluation evaluation;
@@ -447,8 +448,7 @@ bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups) {
     state.over_visited = false;
     state.search_case = 0;
     state.tracing = settings.process_count == 1 && (settings.trace_all || gene->trace);
-    state.log_active = settings.log_contigs || settings.log_genes || settings.log_proteins ||
-                       settings.trace_all || settings.log_contig >= 0;
+    state.log_active = pair_listing_on(true);  // any logging switch, trace_all included
     if (state.tracing) trace_x_line(*gene);
 
     int32_t pc = 0;

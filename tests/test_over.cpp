@@ -245,3 +245,29 @@ TEST(Over, ProgressLineGoesToTheChosenStreamOnProcessZero) {
         EXPECT_EQ(test.logging ? outcome.err : outcome.out, "");
     }
 }
+
+// Each logging switch on its own sends the progress line to standard output.
+TEST(Over, ProgressLineFollowsEveryLoggingSwitch) {
+    const std::vector<std::pair<const char*, void (*)()>> switches = {
+        {"log_genes", [] { settings.log_genes = true; }},
+        {"log_proteins", [] { settings.log_proteins = true; }},
+        {"log_contigs", [] { settings.log_contigs = true; }},
+        {"log_contig 0", [] { settings.log_contig = 0; }},
+        {"trace_all", [] { settings.trace_all = true; }},
+    };
+    for (const auto& [name, turn_on] : switches) {
+        Gene* x = over_genome(false);
+        make_predicate(1000, {make_op(OP_OVER, B, Y, N, 1)});
+        settings.progress_step = 1;
+        turn_on();
+        Outcome outcome = run(x);
+        EXPECT_EQ(outcome.out, "c0    x0     o0     y0     " + std::string(10, ' ') + "\r") << name;
+    }
+    Gene* x = over_genome(false);
+    make_predicate(1000, {make_op(OP_OVER, B, Y, N, 1)});
+    settings.progress_step = 1;
+    settings.log_contig = -1;
+    Outcome outcome = run(x);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_EQ(outcome.err, "c0    x0     o0     y0     " + std::string(10, ' ') + "\r");
+}
