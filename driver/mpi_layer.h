@@ -6,9 +6,6 @@
 #include <cstdint>
 #include <string>
 
-// True in the deliverable built with MPI.
-bool mpi_built();
-
 // Starts MPI and sets process_count and process_rank; keeps MPI only for a
 // job of two or more processes.
 void mpi_start(int* argc, char*** argv);

@@ -1,6 +1,7 @@
 #include <mpi.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "config/settings.h"
 #include "driver/driver.h"
@@ -12,7 +13,6 @@ MPI_File result_mpi_file;
 bool result_open = false;
 }  // namespace
 
-bool mpi_built() { return true; }
 
 void mpi_start(int* argc, char*** argv) {
     MPI_Init(argc, argv);
@@ -66,7 +66,13 @@ int32_t mpi_sum_on_root(int32_t value) {
 }
 
 bool mpi_open_result(const std::string& file_name) {
-    if (settings.process_rank == 0) MPI_File_delete(const_cast<char*>(file_name.c_str()), MPI_INFO_NULL);
+    if (settings.process_rank == 0 &&
+        MPI_File_delete(const_cast<char*>(file_name.c_str()), MPI_INFO_NULL) != MPI_SUCCESS) {
+        // An old file that cannot be removed (a folder without write permission) is emptied
+        // instead: the collective open does not truncate, and old lines must not follow the new.
+        std::error_code ignored;
+        if (std::filesystem::exists(file_name, ignored)) std::filesystem::resize_file(file_name, 0, ignored);
+    }
     MPI_Barrier(MPI_COMM_WORLD);
     int rc = MPI_File_open(MPI_COMM_WORLD, const_cast<char*>(file_name.c_str()),
                            MPI_MODE_CREATE | MPI_MODE_WRONLY | MPI_MODE_SEQUENTIAL, MPI_INFO_NULL,

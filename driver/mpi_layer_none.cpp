@@ -1,6 +1,5 @@
 #include "driver/mpi_layer.h"
 
-bool mpi_built() { return false; }
 void mpi_start(int*, char***) {}
 void mpi_leave_job() {}
 void mpi_finish() {}

@@ -21,7 +21,6 @@ bool close_fails = false;
 int32_t other_ranks_count = 0;  // what the other processes add to the sum
 }  // namespace
 
-bool mpi_built() { return true; }
 void mpi_start(int*, char***) { calls.push_back("start"); }
 void mpi_leave_job() { calls.push_back("leave"); }
 void mpi_finish() { calls.push_back("finalize"); }
