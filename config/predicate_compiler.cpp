@@ -302,14 +302,17 @@ std::string field_item(const std::string& item) {
     return item;
 }
 
+// Whether the item is the name or the alias of [fields] entry j.
+bool names_field(int32_t j, const std::string& item) {
+    const size_t f = static_cast<size_t>(j);
+    return f < settings.field_names.size() &&
+           (settings.field_names[f] == item || settings.field_aliases[f] == item);
+}
+
 // The first [fields] entry whose name or alias equals the item, or -1.
 int32_t field_named(const std::string& item) {
-    for (int32_t j = 0; j < settings.field_count; ++j) {
-        const size_t f = static_cast<size_t>(j);
-        if (f < settings.field_names.size() &&
-            (settings.field_names[f] == item || settings.field_aliases[f] == item))
-            return j;
-    }
+    for (int32_t j = 0; j < settings.field_count; ++j)
+        if (names_field(j, item)) return j;
     return -1;
 }
 
@@ -328,11 +331,13 @@ bool set_field_order(Operator& op, const std::string& list, int32_t line_number)
         size_t comma = list.find(',', start);
         std::string item =
             field_item(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (!item.empty()) {
+        if (!item.empty() && leave_out) {
+            // An item leaves out every entry it names.
+            for (int32_t j = 0; j < fields; ++j)
+                if (names_field(j, item)) left_out[j] = true;
+        } else if (!item.empty()) {
             int32_t j = field_named(item);
-            if (leave_out) {
-                if (j >= 0 && j < max_fields) left_out[j] = true;
-            } else if (j < 0) {
+            if (j < 0) {
                 if (settings.process_rank == 0)
                     std::cout << "Predicate error: unknown field '" << item << "' ignored in line "
                               << line_number << std::endl;

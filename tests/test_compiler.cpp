@@ -26,11 +26,12 @@ const std::string config_head =
 
 // Compiles predicate lines from fresh settings; prepare runs after the reset
 // and stands for the command line.
-Compiled compile(const std::string& lines, const std::function<void()>& prepare = {}) {
+Compiled compile(const std::string& lines, const std::function<void()>& prepare = {},
+                 const std::string& head = config_head) {
     reset_settings();
     if (prepare) prepare();
     test_util::TempDir dir;
-    test_util::write_file(dir.file("config.ini"), config_head + lines);
+    test_util::write_file(dir.file("config.ini"), head + lines);
     Compiled run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
@@ -372,6 +373,22 @@ TEST(Compiler, FieldListsAndCountColumn) {
         EXPECT_EQ(order_of(op(1)), c.order) << c.list;
         EXPECT_EQ(run.out, c.warning) << c.list;
         EXPECT_EQ(run.err, "") << c.list;
+    }
+
+    // Two entries share the alias Name: a list of fields names the first of them, a list
+    // of fields to leave out drops both.
+    const std::string shared_alias = "[mode]\nH\n[data]\nhomology\th/*.t\ninfo\ti/*.t\n"
+                                     "[fields]\nProtein\nGene\tName\nContig\nStart\nEnd\nLocus\tName\n"
+                                     "[species]\nA\nB\n[predicate]\n";
+    const Case shared[] = {
+        {"\t-Name", {1, 0, 2, 3, 4, 0, 0}, ""},
+        {"\t-Locus,Start", {1, 2, 3, 0, 4, 0, 0}, ""},
+        {"\tName,Locus", {0, 1, 0, 0, 0, 2, 0}, ""},
+    };
+    for (const Case& c : shared) {
+        Compiled run = compile(std::string("SET\nADD\tB") + c.list + "\n", {}, shared_alias);
+        ASSERT_TRUE(run.ok) << c.list << run.err;
+        EXPECT_EQ(order_of(op(1)), c.order) << c.list;
     }
 
     // Only rank 0 warns.
