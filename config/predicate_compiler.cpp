@@ -369,6 +369,43 @@ void mark_count_wanted(const Operator& op) {
         settings.species[static_cast<size_t>(member)].count_wanted = true;
 }
 
+// Copies a field that a value has set into the running defaults.
+template <typename T>
+Value also_default(Value got, const T& field, T& default_field) {
+    if (got == Value::set) default_field = field;
+    return got;
+}
+
+// Sets the field that a parameter word names (WIT to HOLD2) from the value, in
+// the operator and in the running defaults; a lambda goes to the operator and
+// the settings instead. With from_params a value beginning with '%' comes from
+// number_params, else it is an unknown parameter. RANGE takes a K or M multiplier.
+Value set_parameter(int32_t word, const std::string& value, bool from_params, int32_t n, Operator& op) {
+    Operator& defaults = settings.predicate[0];
+    switch (word) {
+    case OP_WIT: case OP_WITNESS:
+        return also_default(read_integer(value, from_params, n, op.witness), op.witness, defaults.witness);
+    case OP_RANGE:
+        return also_default(read_range(value, false, from_params, n, op.range), op.range, defaults.range);
+    case OP_BBH: case OP_ORTH:
+        return also_default(read_integer(value, from_params, n, op.bbh_flags), op.bbh_flags,
+                            defaults.bbh_flags);
+    case OP_RANK:
+        return also_default(read_float(value, from_params, n, op.rank), op.rank, defaults.rank);
+    case OP_SCORE:
+        return also_default(read_float(value, from_params, n, op.score), op.score, defaults.score);
+    case OP_EVAL:
+        return also_default(read_double(value, from_params, n, op.e_value), op.e_value, defaults.e_value);
+    case OP_LAMB: case OP_LAMBDA:
+        return also_default(read_float(value, from_params, n, op.lambda), op.lambda, settings.lambda);
+    case OP_HOLD1:
+        return also_default(read_integer(value, from_params, n, op.hold1), op.hold1, defaults.hold1);
+    case OP_HOLD2:
+        return also_default(read_integer(value, from_params, n, op.hold2), op.hold2, defaults.hold2);
+    }
+    return Value::none;
+}
+
 // The options of a SET line, NAME=value or NAME:value.
 bool read_set_options(Compiler& c, Operator& op, const std::string& line, size_t& position) {
     for (;;) {
@@ -381,121 +418,26 @@ bool read_set_options(Compiler& c, Operator& op, const std::string& line, size_t
         }
         const std::string name = option.substr(0, separator);
         const std::string value = option.substr(separator + 1);
-        Operator& defaults = settings.predicate[0];
-        const int32_t n = c.line_number;
-        Value got = Value::none;
-        switch (find_keyword(name)) {
-        case OP_WIT: case OP_WITNESS:
-            got = read_integer(value, true, n, op.witness);
-            if (got == Value::set) defaults.witness = op.witness;
-            break;
-        case OP_RANGE:
-            got = read_range(value, false, true, n, op.range);
-            if (got == Value::set) defaults.range = op.range;
-            break;
-        case OP_BBH:
-            got = read_integer(value, true, n, op.bbh_flags);
-            if (got == Value::set) defaults.bbh_flags = op.bbh_flags;
-            break;
-        case OP_RANK:
-            got = read_float(value, true, n, op.rank);
-            if (got == Value::set) defaults.rank = op.rank;
-            break;
-        case OP_SCORE:
-            got = read_float(value, true, n, op.score);
-            if (got == Value::set) defaults.score = op.score;
-            break;
-        case OP_EVAL:
-            got = read_double(value, true, n, op.e_value);
-            if (got == Value::set) {
-                defaults.e_value = op.e_value;
-                raise_max_e_value(op.e_value);
-            }
-            break;
-        case OP_LAMB: case OP_LAMBDA:
-            got = read_float(value, true, n, op.lambda);
-            if (got == Value::set) settings.lambda = op.lambda;
-            break;
-        case OP_HOLD1:
-            got = read_integer(value, true, n, op.hold1);
-            if (got == Value::set) defaults.hold1 = op.hold1;
-            break;
-        case OP_HOLD2:
-            got = read_integer(value, true, n, op.hold2);
-            if (got == Value::set) defaults.hold2 = op.hold2;
-            break;
-        case OP_HEAD: case OP_HEADING:
+        const int32_t word = find_keyword(name);
+        if (word == OP_HEAD || word == OP_HEADING) {
             settings.heading = value;
             expand_heading(settings.heading);
-            break;
-        default:
-            fail("Unknown SET option '" + option + in_line(n));
+            continue;
+        }
+        // ORTH is a word of its own only, no SET option.
+        if (word < OP_WIT || word > OP_HOLD2 || word == OP_ORTH) {
+            fail("Unknown SET option '" + option + in_line(c.line_number));
             return false;
         }
+        Value got = set_parameter(word, value, true, c.line_number, op);
         if (got == Value::failed) return false;
+        if (got == Value::set && word == OP_EVAL) raise_max_e_value(op.e_value);
     }
-}
-
-// The first step of a SET: its fields become the running defaults.
-void compile_set(const Operator& op) {
-    Operator& defaults = settings.predicate[0];
-    defaults.witness = op.witness;
-    defaults.range = op.range;
-    defaults.bbh_flags = op.bbh_flags;
-    defaults.rank = op.rank;
-    defaults.score = op.score;
-    defaults.e_value = op.e_value;
-    defaults.hold1 = op.hold1;
-    defaults.hold2 = op.hold2;
-    raise_max_e_value(op.e_value);
-    settings.lambda = op.lambda;
 }
 
 // A parameter word: a SET operator with one field from token 2.
 bool compile_parameter_word(Compiler& c, Operator& op, const std::string& value) {
-    const int32_t word = op.opcode;
-    const int32_t n = c.line_number;
-    Operator& defaults = settings.predicate[0];
-    Value got = Value::none;
-    switch (word) {
-    case OP_WIT: case OP_WITNESS:
-        got = read_integer(value, false, n, op.witness);
-        if (got == Value::set) defaults.witness = op.witness;
-        break;
-    case OP_RANGE:
-        got = read_range(value, false, false, n, op.range);
-        if (got == Value::set) defaults.range = op.range;
-        break;
-    case OP_BBH: case OP_ORTH:
-        got = read_integer(value, false, n, op.bbh_flags);
-        if (got == Value::set) defaults.bbh_flags = op.bbh_flags;
-        break;
-    case OP_RANK:
-        got = read_float(value, false, n, op.rank);
-        if (got == Value::set) defaults.rank = op.rank;
-        break;
-    case OP_SCORE:
-        got = read_float(value, false, n, op.score);
-        if (got == Value::set) defaults.score = op.score;
-        break;
-    case OP_EVAL:
-        got = read_double(value, false, n, op.e_value);
-        if (got == Value::set) defaults.e_value = op.e_value;
-        break;
-    case OP_LAMB: case OP_LAMBDA:
-        got = read_float(value, false, n, op.lambda);
-        if (got == Value::set) settings.lambda = op.lambda;
-        break;
-    case OP_HOLD1:
-        got = read_integer(value, false, n, op.hold1);
-        if (got == Value::set) defaults.hold1 = op.hold1;
-        break;
-    case OP_HOLD2:
-        got = read_integer(value, false, n, op.hold2);
-        if (got == Value::set) defaults.hold2 = op.hold2;
-        break;
-    }
-    if (got == Value::failed) return false;
+    if (set_parameter(op.opcode, value, false, c.line_number, op) == Value::failed) return false;
     op.opcode = OP_SET;
     op.yes = op.no = c.count + 1;
     append_operator(c, op);
@@ -537,7 +479,9 @@ bool compile_operation(Compiler& c, const std::string& line, size_t& position, c
     const int32_t next = c.count + 1;
     switch (op.opcode) {
     case OP_SET:
-        compile_set(op);
+        // Its fields become the running defaults before its options are read.
+        apply_set(op);
+        raise_max_e_value(op.e_value);
         if (!read_set_options(c, op, line, position)) return false;
         op.yes = op.no = next;
         append_operator(c, op);

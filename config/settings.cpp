@@ -49,6 +49,19 @@ Settings::Settings() {
 
 Settings settings;
 
+void apply_set(const Operator& set) {
+    Operator& first = settings.predicate[0];
+    first.witness = set.witness;
+    first.range = set.range;
+    first.bbh_flags = set.bbh_flags;
+    first.rank = set.rank;
+    first.score = set.score;
+    first.e_value = set.e_value;
+    first.hold1 = set.hold1;
+    first.hold2 = set.hold2;
+    settings.lambda = set.lambda;
+}
+
 void reset_settings() {
     settings.~Settings();
     new (&settings) Settings();

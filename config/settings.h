@@ -68,6 +68,10 @@ struct Operator {
 
 void assign_operator(Operator& destination, const Operator& source);
 
+// What a SET does: its witness, range, BBH flags, rank, score, E-value, HOLD1
+// and HOLD2 into operator 0 of the predicate, its lambda into the settings.
+void apply_set(const Operator& set);
+
 // Everything the run is configured with and everything it reads.
 struct Settings {
     std::string mode;

@@ -346,20 +346,6 @@ int32_t run_over(const Operator& op) {
     return next;
 }
 
-// SET: the parameters into operator 0, the margin into the settings' lambda.
-void run_set(const Operator& op) {
-    Operator& first = settings.predicate[0];
-    first.witness = op.witness;
-    first.range = op.range;
-    first.bbh_flags = op.bbh_flags;
-    first.rank = op.rank;
-    first.score = op.score;
-    first.e_value = op.e_value;
-    first.hold1 = op.hold1;
-    first.hold2 = op.hold2;
-    settings.lambda = op.lambda;
-}
-
 // The working group that an ADD of the target appends, or -1 when none fits.
 int32_t add_choice(int32_t target, const std::vector<Group>& result) {
     const Evaluation& state = evaluation;
@@ -464,7 +450,7 @@ bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups) {
             case OP_GOTO:
                 break;
             case OP_SET:
-                run_set(op);
+                apply_set(op);
                 break;
             case OP_ADD: {
                 int32_t chosen = add_choice(op.target, result_groups);
