@@ -152,6 +152,8 @@ TEST(Compiler, ErrorsWithTheirLineNumbers) {
         {"SET\nFOO,1\n", "Unknown operation 'FOO,1' in line 22\n"},
         {"SET\nIN,2,%q\tB\n", "Unknown parameter '%q' in line 22\n"},
         {"SET\nWIT\t%q\n", "Unknown parameter '%q' in line 22\n"},
+        // A word's value is text: a name that number_params alone holds is still unknown there.
+        {"SET\nRANGE\t%n\n", "Unknown parameter '%n' in line 22\n"},
         {"SET\tRANK=%q\n", "Unknown parameter '%q' in line 21\n"},
         {"SET\tWIT\n", "No value of SET option 'WIT' in line 21\n"},
         {"SET\tORTH=7\n", "Unknown SET option 'ORTH=7' in line 21\n"},
@@ -175,7 +177,7 @@ TEST(Compiler, ErrorsWithTheirLineNumbers) {
         {"SET\nADD\tB\t" + gene33 + "\n", "Predicate error: too many output fields in line 22\n"},
     };
     for (const Case& c : cases) {
-        Compiled run = compile(c.lines);
+        Compiled run = compile(c.lines, [] { settings.number_params["%n"] = 3; });
         EXPECT_FALSE(run.ok) << c.lines;
         EXPECT_EQ(run.err, c.message) << c.lines;
         EXPECT_EQ(run.out, "") << c.lines;
@@ -319,6 +321,12 @@ TEST(Compiler, SetOptionsAndParameterWords) {
     EXPECT_EQ(op(0).witness, 2);
     EXPECT_EQ(op(0).e_value, 0.00001);
     EXPECT_EQ(settings.max_e_value, 0.00001);
+
+    // Option values take a %name from number_params, never multiplied.
+    run = compile("SET\tRANGE=%n\tHOLD1:%n\nIN\tB\n", [] { settings.number_params["%n"] = 2.5; });
+    ASSERT_TRUE(run.ok) << run.err;
+    EXPECT_EQ(op(1).range, 2);
+    EXPECT_EQ(op(1).hold1, 2);
 
     // A later SET is appended; its options win over its parameter list.
     run = compile("SET\nSET,5,,,,,0.1\tWIT=7\nIN\tB\n");
