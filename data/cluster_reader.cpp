@@ -39,12 +39,10 @@ bool row_name(const std::string& line, int32_t key_column, std::string& name) {
 
 struct ClusterState {
     bool listing = false;
-    bool show_progress = false;
-    std::ostream* progress = nullptr;
+    PairCounter counter;
     std::vector<std::string> names;  // the current cluster, repeats kept
     std::vector<Gene*> genes;        // the gene of each name; nullptr when absent or unused
     size_t count = 0;                // names in the current cluster
-    int32_t pairs = 0;
 };
 
 // Links every two genes of the cluster; true when at least one new pair was linked.
@@ -70,8 +68,7 @@ bool link_cluster(ClusterState& state) {
                           << '\t' << state.names[a] << '\t'
                           << settings.species[static_cast<size_t>(second->species)].name << '\t'
                           << second->name << '\t' << state.names[b] << '\n';
-            if (state.show_progress && state.pairs % 10000 == 0) *state.progress << state.pairs << "    \r";
-            ++state.pairs;
+            count_pair(state.counter);
         }
     }
     return processed;
@@ -82,20 +79,14 @@ bool link_cluster(ClusterState& state) {
 bool read_clusters(const std::string& file_name) {
     ClusterState state;
     state.listing = pair_listing_on(true);
-    state.show_progress = console_below(3);
-    state.progress = &progress_stream(state.listing);
+    state.counter = pair_counter(state.listing);
 
     LineReader reader;
-    if (!reader.open(file_name)) {
-        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
-        return false;
-    }
+    if (!open_data_file(reader, file_name)) return false;
     const std::string key_name = settings.field_names.empty() ? std::string() : settings.field_names[0];
-    std::string line;
-    reader.next(line);
-    if (reader.read_error) return false;
-    remove_final_cr(line);
-    const int32_t key_column = find_key_column(line, key_name);
+    std::string heading;
+    if (!next_data_line(reader, heading) && reader.read_error) return false;
+    const int32_t key_column = find_key_column(heading, key_name);
     if (key_column < 0) {
         if (settings.process_rank == 0)
             std::cout << "Can't find " << key_name << " field in " << file_name << '\n';
@@ -105,32 +96,26 @@ bool read_clusters(const std::string& file_name) {
     int32_t clusters_read = 0;
     int32_t clusters_processed = 0;
     std::string name;
-    for (;;) {
-        bool got = reader.next(line);
-        if (reader.read_error) return false;
-        if (!got) break;
-        state.count = 0;
-        for (;;) {
-            remove_final_cr(line);
-            if (!row_name(line, key_column, name)) break;
-            if (state.count == state.names.size()) {
-                state.names.emplace_back();
-                state.genes.push_back(nullptr);
-            }
-            state.names[state.count++].swap(name);
-            got = reader.next(line);
-            if (reader.read_error) return false;
-            if (!got) break;
+    auto take_row = [&](const std::string& line) {
+        if (!row_name(line, key_column, name)) return false;
+        if (state.count == state.names.size()) {
+            state.names.emplace_back();
+            state.genes.push_back(nullptr);
         }
+        state.names[state.count++].swap(name);
+        return true;
+    };
+    auto end_cluster = [&]() {
         ++clusters_read;
         if (link_cluster(state)) ++clusters_processed;
-    }
+        state.count = 0;
+    };
+    if (!read_runs(reader, take_row, end_cluster)) return false;
     reader.close();
 
     if (console_below(3)) {
         std::cout << "Clusters read: " << clusters_read << ", processed: " << clusters_processed << '\n'
-                  << "Orthologous pair read: " << state.pairs << '\n'
-                  << "Contigs, genes and pairs collected per species:\n";
+                  << "Orthologous pair read: " << state.counter.pairs << '\n';
         print_group_table();
     }
     return true;

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "config/settings.h"
+#include "data/reader_common.h"
 
 namespace {
 
@@ -20,7 +21,20 @@ size_t reference_link_count(const Gene& gene, size_t s) {
 
 }  // namespace
 
+PairCounter pair_counter(bool listing) {
+    PairCounter counter;
+    counter.show_progress = console_below(3);
+    counter.progress = &progress_stream(listing);
+    return counter;
+}
+
+void count_pair(PairCounter& counter) {
+    if (counter.show_progress && counter.pairs % 10000 == 0) *counter.progress << counter.pairs << "    \r";
+    ++counter.pairs;
+}
+
 void print_group_table() {
+    std::cout << "Contigs, genes and pairs collected per species:\n";
     for (size_t s = 0; s < static_cast<size_t>(settings.species_count); ++s) {
         const Species& species = settings.species[s];
         if (!species.used) continue;

@@ -92,10 +92,7 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
                                       ? settings.paralog_prefix + species.name + settings.paralog_suffix
                                       : settings.matrix_prefix + species.name + settings.matrix_suffix;
     LineReader reader;
-    if (!reader.open(file_name)) {
-        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
-        return false;
-    }
+    if (!open_data_file(reader, file_name)) return false;
 
     const bool listing = pair_listing_on(true);
     const bool show_progress = console_below(3);
@@ -109,31 +106,28 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
     std::string last_query;   // the last query text found in gene_map
     std::string lookup_text;  // the text being looked up, reused for every line
     Gene* query = nullptr;
-    int64_t line_number = 1;
+    int64_t line_number = 0;
     int64_t errors = 0;
     double added = 0.0;
+    // A line in error: counted, and with some errors a message naming the line.
+    auto line_error = [&](const char* message) {
+        ++errors;
+        if (message != nullptr && show_line_errors) std::cout << message << line_number << '\n';
+    };
 
-    for (;; ++line_number) {
-        bool got = reader.next(line);
-        if (reader.read_error) return false;
-        if (!got) break;
-        const bool at_end = !reader.had_line_feed;
-        remove_final_cr(line);
-
+    while (next_data_line(reader, line)) {
+        ++line_number;
         size_t position = 0;
         const std::string_view query_text = next_column(line, position);
         if (query_text.empty()) {
-            ++errors;
-            if (show_line_errors) std::cout << "Field 1 error in line " << line_number << '\n';
-            if (at_end) break;
+            line_error("Field 1 error in line ");
             continue;
         }
         if (query == nullptr || query_text != last_query) {
             lookup_text.assign(query_text);
             auto found = settings.gene_map.find(lookup_text);
             if (found == map_end) {
-                ++errors;
-                if (at_end) break;
+                line_error(nullptr);
                 continue;
             }
             last_query.swap(lookup_text);
@@ -143,21 +137,17 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
             ++errors;
             if (show_line_errors)
                 std::cout << "Species " << query->species << " encountered in line " << line_number << '\n';
-            if (at_end) break;
             continue;
         }
         const std::string_view subject_text = next_column(line, position);
         if (subject_text.empty()) {
-            ++errors;
-            if (show_line_errors) std::cout << "Field 2 error in line " << line_number << '\n';
-            if (at_end) break;
+            line_error("Field 2 error in line ");
             continue;
         }
         lookup_text.assign(subject_text);
         auto subject_entry = settings.gene_map.find(lookup_text);
         if (subject_entry == map_end) {
-            ++errors;
-            if (at_end) break;
+            line_error(nullptr);
             continue;
         }
         Gene* subject = subject_entry->second;
@@ -165,23 +155,16 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
         float score = -1.0f;
         const std::string_view score_text = next_column(line, position);
         if (score_text.empty() || !read_number(score_text, score) || score < 0) {
-            ++errors;
-            if (show_line_errors) std::cout << "Score invalid or absent from line " << line_number << '\n';
-            if (at_end) break;
+            line_error("Score invalid or absent from line ");
             continue;
         }
         double e_value = -1.0;
         const std::string_view e_value_text = next_column(line, position);
         if (e_value_text.empty() || !read_number(e_value_text, e_value) || e_value < 0) {
-            ++errors;
-            if (show_line_errors) std::cout << "E-value invalid or absent from line " << line_number << '\n';
-            if (at_end) break;
+            line_error("E-value invalid or absent from line ");
             continue;
         }
-        if (e_value > max_e_value) {
-            if (at_end) break;
-            continue;
-        }
+        if (e_value > max_e_value) continue;
         float rank = pair_link_rank, back_rank = pair_link_rank;
         const std::string_view rank_text = next_column(line, position);
         const std::string_view back_rank_text = next_column(line, position);
@@ -221,8 +204,8 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
 
         if (show_progress && line_number % 100000 == 0)
             progress << progress_erase << std::right << std::setw(9) << line_number;
-        if (at_end) break;
     }
+    if (reader.read_error) return false;
     reader.close();
     if (show_progress) {
         std::cout << progress_erase << std::right << std::fixed << std::setprecision(1) << std::setw(9)

@@ -16,34 +16,6 @@
 
 namespace {
 
-// The file's column layout from its heading, up to the first empty column.
-void read_layout(const std::string& heading, Species& layout) {
-    size_t position = 0;
-    for (int32_t column = 0;; ++column) {
-        std::string text = next_token(heading, position, true);
-        if (text.empty()) return;
-        int32_t field = -1;
-        for (int32_t j = 0; j < settings.field_count && j < static_cast<int32_t>(settings.field_names.size());
-             ++j)
-            if (settings.field_names[static_cast<size_t>(j)] == text) {
-                field = j;
-                break;
-            }
-        if (field >= 0) layout.field_column[static_cast<size_t>(field)] = column;
-        layout.column_field.push_back(field);
-        layout.column_names.push_back(std::move(text));
-    }
-}
-
-// The first of the fields 0 to 5 without a column, or -1.
-int32_t missing_field(const Species& layout) {
-    for (int32_t field = 0; field < 6; ++field)
-        if (field >= static_cast<int32_t>(layout.field_column.size()) ||
-            layout.field_column[static_cast<size_t>(field)] < 0)
-            return field;
-    return -1;
-}
-
 bool count_wanted_by_used_species() {
     for (const Species& species : settings.species)
         if (species.used && species.count_wanted) return true;
@@ -52,11 +24,9 @@ bool count_wanted_by_used_species() {
 
 struct GroupState {
     bool listing = false;
-    bool show_progress = false;
-    std::ostream* progress = nullptr;
+    PairCounter counter;
     std::map<std::string, int32_t> species_index;  // used species by name
     std::vector<Gene*> group;
-    int32_t pairs = 0;
 };
 
 // Reads one row into the group; false when its species column is empty.
@@ -116,8 +86,7 @@ void link_group(GroupState& state) {
                           << group[a]->name << '\t'
                           << settings.species[static_cast<size_t>(group[b]->species)].name << '\t'
                           << group[b]->name << '\n';
-            if (state.show_progress && state.pairs % 10000 == 0) *state.progress << state.pairs << "    \r";
-            ++state.pairs;
+            count_pair(state.counter);
         }
     }
 }
@@ -127,32 +96,16 @@ void link_group(GroupState& state) {
 bool read_orthogroups(const std::string& file_name) {
     GroupState state;
     state.listing = pair_listing_on(true);
-    state.show_progress = console_below(3);
-    state.progress = &progress_stream(state.listing);
+    state.counter = pair_counter(state.listing);
 
     LineReader reader;
-    if (!reader.open(file_name)) {
-        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
-        return false;
-    }
-    std::string line;
-    reader.next(line);
-    if (reader.read_error) return false;
-    remove_final_cr(line);
+    if (!open_data_file(reader, file_name)) return false;
+    std::string heading;
+    if (!next_data_line(reader, heading) && reader.read_error) return false;
 
     Species file_layout("");
     file_layout.field_column.assign(static_cast<size_t>(settings.field_count), -1);
-    read_layout(line, file_layout);
-    const int32_t missing = missing_field(file_layout);
-    if (missing >= 0) {
-        if (settings.process_rank == 0) {
-            const size_t field = static_cast<size_t>(missing);
-            std::cout << "Required field '"
-                      << (field < settings.field_names.size() ? settings.field_names[field] : "") << "' of "
-                      << file_layout.name << " is absent in " << file_name << '\n';
-        }
-        return false;
-    }
+    if (!read_heading_fields(file_layout, heading, file_name)) return false;
     // Genes print their texts through their species' layout, so every file must share the first one's.
     if (settings.orthogroup_heading.empty()) {
         settings.orthogroup_heading = file_layout.column_names;
@@ -188,29 +141,22 @@ bool read_orthogroups(const std::string& file_name) {
     std::string species_text;
 
     int32_t groups_processed = 0;
-    for (;;) {
-        bool got = reader.next(line);
-        if (reader.read_error) return false;
-        if (!got) break;
-        state.group.clear();
-        for (;;) {
-            remove_final_cr(line);
-            if (!read_row(line, file_layout, state, row_gene, row_contig, species_text)) break;
-            got = reader.next(line);
-            if (reader.read_error) return false;
-            if (!got) break;
-        }
+    auto take_row = [&](const std::string& line) {
+        return read_row(line, file_layout, state, row_gene, row_contig, species_text);
+    };
+    auto end_group = [&]() {
         if (!state.group.empty()) {
             link_group(state);
             ++groups_processed;
         }
-    }
+        state.group.clear();
+    };
+    if (!read_runs(reader, take_row, end_group)) return false;
     reader.close();
 
     if (console_below(3)) {
         std::cout << "Orthogroups processed: " << groups_processed
-                  << "  Orthologous pairs written: " << state.pairs << '\n'
-                  << "Contigs, genes and pairs collected per species:\n";
+                  << "  Orthologous pairs written: " << state.counter.pairs << '\n';
         print_group_table();
     }
     return true;

@@ -1,5 +1,6 @@
 #include "data/reader_common.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "config/settings.h"
@@ -17,6 +18,47 @@ bool pair_listed(bool listing, const Gene* a, const Gene* b) {
     if (!listing) return false;
     if (a->trace && b->trace) return true;
     return settings.list_either && (a->trace || b->trace);
+}
+
+bool open_data_file(LineReader& reader, const std::string& file_name) {
+    if (reader.open(file_name)) return true;
+    if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
+    return false;
+}
+
+bool next_data_line(LineReader& reader, std::string& line) {
+    if (!reader.next(line) || reader.read_error) return false;
+    remove_final_cr(line);
+    return true;
+}
+
+bool read_heading_fields(Species& species, const std::string& heading, const std::string& file_name) {
+    const size_t fields = std::min(static_cast<size_t>(std::max(settings.field_count, 0)),
+                                   std::min(settings.field_names.size(), species.field_column.size()));
+    size_t position = 0;
+    for (int32_t column = 0;; ++column) {
+        std::string text = next_token(heading, position, true);
+        if (text.empty()) break;
+        int32_t field = -1;
+        for (size_t j = 0; j < fields; ++j)
+            if (settings.field_names[j] == text) {
+                field = static_cast<int32_t>(j);
+                species.field_column[j] = column;
+                break;
+            }
+        species.column_field.push_back(field);
+        species.column_names.push_back(std::move(text));
+    }
+    for (size_t field = 0; field < 6; ++field) {
+        if (field < species.field_column.size() && species.field_column[field] >= 0) continue;
+        if (settings.process_rank == 0) {
+            const std::string name = field < settings.field_names.size() ? settings.field_names[field] : "";
+            std::cout << "Required field '" << name << "' of " << species.name << " is absent in "
+                      << file_name << '\n';
+        }
+        return false;
+    }
+    return true;
 }
 
 std::ostream& progress_stream(bool listing) {

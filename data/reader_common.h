@@ -1,11 +1,13 @@
-// Small helpers shared by the data readers: the pair listing, the stream of
-// the progress counters, console gating and the integer columns.
+// Small helpers shared by the data readers: opening files and reading lines,
+// the pair listing, the stream of the progress counters, console gating and
+// the integer columns.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 #include <string>
 
+#include "config/text.h"
 #include "data/records.h"
 
 // True on process 0 when the console level is below the given level.
@@ -18,6 +20,22 @@ bool pair_listing_on(bool count_trace_all);
 // True when a pair is listed: the listing is on and both genes are traced,
 // or, with list_either, one of them is.
 bool pair_listed(bool listing, const Gene* a, const Gene* b);
+
+// Opens a data file; when it cannot be opened, process 0 prints "Can't open "
+// and the name on standard output and the result is false.
+bool open_data_file(LineReader& reader, const std::string& file_name);
+
+// The next line of a data file with a final carriage return removed; false at
+// the end of the file and after a read error (then reader.read_error is set).
+bool next_data_line(LineReader& reader, std::string& line);
+
+// Reads a heading into the column tables of species, whose field_column holds
+// -1 for every field: the columns up to the first empty one, each carrying the
+// first field whose name it equals (a later column of the same field wins).
+// False when one of the fields 0 to 5 has no column; process 0 has then
+// printed "Required field '", its name, "' of ", the species name,
+// " is absent in " and the file name.
+bool read_heading_fields(Species& species, const std::string& heading, const std::string& file_name);
 
 // Where a reader's progress counter goes: standard output with a listing or
 // several processes, else the error stream.
