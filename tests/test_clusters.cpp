@@ -187,6 +187,10 @@ TEST(Clusters, FilesThatFail) {
     Output missing = read(dir.file("none.txt"));
     EXPECT_FALSE(missing.result);
     EXPECT_EQ(missing.out, "Can't open " + dir.file("none.txt") + "\n");
+    // A file that opens but cannot be read: false without a message.
+    Output unreadable = read(dir.path.string());
+    EXPECT_FALSE(unreadable.result);
+    EXPECT_EQ(unreadable.out + unreadable.err, "");
 }
 
 TEST(Clusters, HeadingAsLastLine) {

@@ -114,6 +114,13 @@ TEST(E2eMatrix, MatrixModes) {
                   "Re-ranking homologs... done.\n");
     EXPECT_EQ(read_file(dir.file("result.txt")), "gene\t#\tgene\ngA1\t1\tgB1\ngA3\t\tgB2\n");
 
+    // Symmetric links without a rank mode: the readers' ranks stay, nothing is re-ranked.
+    run = run_in(dir.path.string(), test_util::lite() + " -Q2");
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(reading_part(run, "Reading gene similarity"),
+              "Reading gene similarity matrix mat/A.txt ..." + blanks + erase + "      3.0  err=2\n"
+              "Reading gene similarity matrix mat/B.txt ..." + blanks + erase + "      1.0\n");
+
     // Without symmetric links: no reverse links, no re-ranking; only A's matrix is needed.
     write_file(dir.file("config.ini"), config("W", "I\tinfo/*.txt\nA\tmat/*.txt\n"));
     run = run_in(dir.path.string(), test_util::lite() + " -I1 -Q2");
@@ -128,7 +135,7 @@ TEST(E2eMatrix, RefusedFilesEndWithCode2) {
         const char* mode;
         const char* data;
         const char* file;
-        const char* text;
+        const char* text;  // nullptr: the file is removed
         std::string message;
         const char* error;
     };
@@ -143,11 +150,15 @@ TEST(E2eMatrix, RefusedFilesEndWithCode2) {
         {"Q", "Q\tgroups2.txt\n", "groups2.txt", "prot\tgene\tcontig\tstart\tend\n",
          "\nReading orthogroups from groups2.txt ...\nRequired field 'strand' of  is absent in groups2.txt\n",
          "Data file error: groups2.txt\n"},
+        {"A", "I\tinfo/*.txt\nA\tmat/*.txt\n", "mat/B.txt", nullptr,
+         "Reading gene similarity matrix mat/B.txt ..." + std::string(9, ' ') + "Can't open mat/B.txt\n",
+         "Error in matrix file: mat/B.txt\n"},
     };
     for (const Case& c : table) {
         TempDir dir;
         write_genomes(dir);
-        write_file(dir.file(c.file), c.text);
+        if (c.text != nullptr) write_file(dir.file(c.file), c.text);
+        else std::filesystem::remove(dir.file(c.file));
         write_file(dir.file("config.ini"), config(c.mode, c.data));
         RunResult run = run_in(dir.path.string(), test_util::lite() + " -Q2");
         EXPECT_EQ(run.exit_code, 2) << c.file;

@@ -3,6 +3,7 @@
 // listing, the progress counter and the closing count.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -194,6 +195,11 @@ TEST(Matrix, QueryTextsParametersAndSelfMatrix) {
     Output missing = read(1, true);
     EXPECT_FALSE(missing.result);
     EXPECT_EQ(missing.out, "Can't open " + dir.file("p_B.txt") + "\n");
+    // A file that opens but cannot be read: false without a message.
+    std::filesystem::create_directory(dir.file("p_C.txt"));
+    Output unreadable = read(2, true);
+    EXPECT_FALSE(unreadable.result);
+    EXPECT_EQ(unreadable.out + unreadable.err, "");
 }
 
 TEST(Matrix, PairListing) {
