@@ -62,6 +62,12 @@ bool LineReader::next(std::string& line) {
 
 std::string next_token(const std::string& line, size_t& position, bool data_mode) {
     std::string token;
+    next_token(line, position, data_mode, token);
+    return token;
+}
+
+void next_token(const std::string& line, size_t& position, bool data_mode, std::string& token) {
+    token.clear();
     const size_t size = line.size();
     bool found = false;
     while (!found && position < size) {
@@ -71,7 +77,7 @@ std::string next_token(const std::string& line, size_t& position, bool data_mode
         position = tab + 1;
         if (first == tab) {
             // An empty column: data mode returns it, configuration mode skips it.
-            if (data_mode) return token;
+            if (data_mode) return;
             continue;
         }
         token.assign(line, first, tab - first);
@@ -90,7 +96,6 @@ std::string next_token(const std::string& line, size_t& position, bool data_mode
         auto parameter = settings.text_params.find(token);
         if (parameter != settings.text_params.end()) token = parameter->second;
     }
-    return token;
 }
 
 bool is_comment(const char* text) {

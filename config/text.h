@@ -40,6 +40,8 @@ inline void remove_final_cr(std::string& line) {
 // "//" comment tokens; data mode returns empty columns as empty texts. A token
 // that equals a %name key of text_params is replaced by its text.
 std::string next_token(const std::string& line, size_t& position, bool data_mode);
+// The same into token, whose storage is reused: the readers call it for every column of every line.
+void next_token(const std::string& line, size_t& position, bool data_mode, std::string& token);
 
 // True when the first character that is not a space is ';' or "//" follows.
 bool is_comment(const char* text);

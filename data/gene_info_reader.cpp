@@ -103,7 +103,7 @@ bool read_gene_info(int32_t species_index) {
 
             size_t position = 0;
             for (size_t column = 0; column < row_columns; ++column)
-                gene_row.fields[column] = next_token(line, position, true);
+                next_token(line, position, true, gene_row.fields[column]);
             for (size_t column = row_columns; column < all_columns; ++column) gene_row.fields[column].clear();
 
             const std::string& protein = gene_row.fields[protein_column];
@@ -124,17 +124,18 @@ bool read_gene_info(int32_t species_index) {
                     Contig& contig = contig_entry->second;
                     gene_row.contig = &contig;
 
-                    auto gene_entry = contig.genes.find(gene_row.name);
+                    auto gene_entry = contig.genes.lower_bound(gene_row.name);
                     Gene* stored;
-                    if (gene_entry == contig.genes.end()) {
+                    if (gene_entry == contig.genes.end() || gene_entry->first != gene_row.name) {
                         ++genes_created;
-                        stored = &contig.genes.emplace(gene_row.name, gene_row).first->second;
+                        stored = &contig.genes.emplace_hint(gene_entry, gene_row.name, gene_row)->second;
+                        settings.gene_map.try_emplace(gene_row.name, stored);
                     } else {
+                        // A further protein of a stored gene, whose name gene_map holds already.
                         stored = &gene_entry->second;
                         if (gene_row.start < stored->start) stored->start = gene_row.start;
                         if (gene_row.end > stored->end) stored->end = gene_row.end;
                     }
-                    settings.gene_map.try_emplace(gene_row.name, stored);
                     if (!settings.gene_map.try_emplace(protein, stored).second) {
                         ++errors;
                         if (settings.process_rank == 0 && settings.effective_console_level() == 0)

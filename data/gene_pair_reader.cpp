@@ -25,7 +25,7 @@ bool read_gene_pairs(int32_t species_index, bool paralogs) {
     std::ostream& progress = progress_stream(listing);
     const auto map_end = settings.gene_map.end();
 
-    std::string line;
+    std::string line, first_name, second_name;
     int64_t line_number = 1;
     int64_t new_pairs = 0;
     for (;; ++line_number) {
@@ -36,8 +36,8 @@ bool read_gene_pairs(int32_t species_index, bool paralogs) {
         remove_final_cr(line);
 
         size_t position = 0;
-        std::string first_name = next_token(line, position, true);
-        std::string second_name = next_token(line, position, true);
+        next_token(line, position, true, first_name);
+        next_token(line, position, true, second_name);
         if (!first_name.empty() && !second_name.empty()) {
             auto first = settings.gene_map.find(first_name);
             auto second = first == map_end ? map_end : settings.gene_map.find(second_name);

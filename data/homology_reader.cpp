@@ -124,7 +124,7 @@ BlockResult read_row_block(const Species& species, const std::string& line, size
     row.fields.resize(columns);
     for (size_t j = 0; j < columns; ++j) {
         std::string& text = row.fields[j];
-        text = next_token(line, position, true);
+        next_token(line, position, true, text);
         const int32_t field = species.column_field[j];
         if (field == 0) {
             if (text.empty()) return BlockResult::skipped;
@@ -163,11 +163,11 @@ Gene* store_row_gene(int32_t species_index, Gene& row, const Contig& contig_row,
     if (contig_entry == species.contigs.end())
         contig_entry = species.contigs.emplace(contig_row.name, contig_row).first;
     Contig& contig = contig_entry->second;
-    auto gene_entry = contig.genes.find(row.name);
-    if (gene_entry == contig.genes.end()) {
+    auto gene_entry = contig.genes.lower_bound(row.name);
+    if (gene_entry == contig.genes.end() || gene_entry->first != row.name) {
         row.species = species_index;
         row.contig = &contig;
-        Gene* stored = &contig.genes.emplace(row.name, row).first->second;
+        Gene* stored = &contig.genes.emplace_hint(gene_entry, row.name, row)->second;
         settings.gene_map.try_emplace(row.name, stored);
         return stored;
     }

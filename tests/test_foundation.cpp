@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "config/settings.h"
+#include "config/text.h"
 #include "data/records.h"
 #include "driver/driver.h"
 
@@ -162,6 +163,32 @@ TEST_F(TwoSpecies, NotYetLinkedMemoAndScans) {
     // Only one side lists the other: still linked.
     a->links[1].emplace_back(b, 0.0, 1.0f, 1.0f, 1.0f);
     EXPECT_FALSE(not_yet_linked(b, a));
+}
+
+// The readers take columns into one reused text: whatever it held before, each
+// column comes out as the returning tokenizer gives it.
+TEST(Tokenizer, ReusedTokenGivesTheSameColumns) {
+    reset_settings();
+    settings.text_params["%p"] = "substituted";
+    const char* const lines[] = {"a protein identifier longer than a short text		b",
+                                 "first column of some length	   	%p	//x	  trailing ",
+                                 "%p	%q	",
+                                 "only one long column without any tab in it",
+                                 "",
+                                 "   "};
+    std::string reused = "text left over from an earlier line of the file";
+    for (bool data_mode : {true, false}) {
+        for (const char* text : lines) {
+            const std::string line = text;
+            size_t expected_position = 0, position = 0;
+            for (int column = 0; column < 7; ++column) {
+                std::string expected = next_token(line, expected_position, data_mode);
+                next_token(line, position, data_mode, reused);
+                EXPECT_EQ(reused, expected) << line << " column " << column << " data mode " << data_mode;
+                EXPECT_EQ(position, expected_position);
+            }
+        }
+    }
 }
 
 // Runs parse_command_line on a fresh settings record.
