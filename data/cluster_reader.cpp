@@ -31,7 +31,7 @@ int32_t find_key_column(const std::string& heading, const std::string& key_name)
 bool row_name(const std::string& line, int32_t key_column, std::string& name) {
     size_t position = 0;
     for (int32_t column = 0; column <= key_column; ++column) {
-        name = next_token(line, position, true);
+        next_token(line, position, true, name);
         if (name.empty()) return false;
     }
     return true;

@@ -16,25 +16,6 @@
 
 namespace {
 
-// The next TAB-separated column from position on, as next_token reads it in
-// data mode (empty or blank columns empty, leading blanks dropped, a %name of
-// text_params replaced), without allocating for the common case.
-std::string_view next_column(const std::string& line, size_t& position) {
-    const size_t size = line.size();
-    if (position >= size) return {};
-    size_t tab = line.find('\t', position);
-    size_t stop = tab == std::string::npos ? size : tab;
-    size_t first = position;
-    while (first < stop && line[first] == ' ') ++first;
-    position = tab == std::string::npos ? size : tab + 1;
-    std::string_view column(line.data() + first, stop - first);
-    if (!column.empty() && column[0] == '%') {
-        auto parameter = settings.text_params.find(std::string(column));
-        if (parameter != settings.text_params.end()) return parameter->second;
-    }
-    return column;
-}
-
 // A number as an input stream reads it: the longest leading text of the form
 // sign, digits, one point, digits, then e, sign and digits; false when that
 // text is no complete number or out of range.
@@ -103,8 +84,8 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
     const auto map_end = settings.gene_map.end();
 
     std::string line;
-    std::string last_query;   // the last query text found in gene_map
-    std::string lookup_text;  // the text being looked up, reused for every line
+    std::string query_text, subject_text, score_text, e_value_text, rank_text, back_rank_text;
+    std::string last_query;  // the last query text found in gene_map
     Gene* query = nullptr;
     int64_t line_number = 0;
     int64_t errors = 0;
@@ -118,19 +99,18 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
     while (next_data_line(reader, line)) {
         ++line_number;
         size_t position = 0;
-        const std::string_view query_text = next_column(line, position);
+        next_token(line, position, true, query_text);
         if (query_text.empty()) {
             line_error("Field 1 error in line ");
             continue;
         }
         if (query == nullptr || query_text != last_query) {
-            lookup_text.assign(query_text);
-            auto found = settings.gene_map.find(lookup_text);
+            auto found = settings.gene_map.find(query_text);
             if (found == map_end) {
                 line_error(nullptr);
                 continue;
             }
-            last_query.swap(lookup_text);
+            last_query = query_text;
             query = found->second;
         }
         if (query->species != species_index) {
@@ -139,13 +119,12 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
                 std::cout << "Species " << query->species << " encountered in line " << line_number << '\n';
             continue;
         }
-        const std::string_view subject_text = next_column(line, position);
+        next_token(line, position, true, subject_text);
         if (subject_text.empty()) {
             line_error("Field 2 error in line ");
             continue;
         }
-        lookup_text.assign(subject_text);
-        auto subject_entry = settings.gene_map.find(lookup_text);
+        auto subject_entry = settings.gene_map.find(subject_text);
         if (subject_entry == map_end) {
             line_error(nullptr);
             continue;
@@ -153,21 +132,21 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
         Gene* subject = subject_entry->second;
 
         float score = -1.0f;
-        const std::string_view score_text = next_column(line, position);
+        next_token(line, position, true, score_text);
         if (score_text.empty() || !read_number(score_text, score) || score < 0) {
             line_error("Score invalid or absent from line ");
             continue;
         }
         double e_value = -1.0;
-        const std::string_view e_value_text = next_column(line, position);
+        next_token(line, position, true, e_value_text);
         if (e_value_text.empty() || !read_number(e_value_text, e_value) || e_value < 0) {
             line_error("E-value invalid or absent from line ");
             continue;
         }
         if (e_value > max_e_value) continue;
         float rank = pair_link_rank, back_rank = pair_link_rank;
-        const std::string_view rank_text = next_column(line, position);
-        const std::string_view back_rank_text = next_column(line, position);
+        next_token(line, position, true, rank_text);
+        next_token(line, position, true, back_rank_text);
         if (!rank_text.empty()) read_number(rank_text, rank);
         if (!back_rank_text.empty()) read_number(back_rank_text, back_rank);
 

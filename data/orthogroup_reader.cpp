@@ -41,7 +41,7 @@ bool read_row(const std::string& line, const Species& layout, GroupState& state,
     size_t position = 0;
     for (size_t k = 0; k < layout.column_field.size(); ++k) {
         std::string& text = row_gene.fields[k];
-        text = next_token(line, position, true);
+        next_token(line, position, true, text);
         int32_t value = 0;
         switch (layout.column_field[k]) {
             case 0: species_text = text; break;
