@@ -18,7 +18,9 @@ template <typename TakeRow, typename EndRun>
 bool read_runs(LineReader& reader, TakeRow take_row, EndRun end_run) {
     std::string line;
     while (next_data_line(reader, line)) {
-        while (take_row(line) && next_data_line(reader, line)) {
+        // One run: its rows up to the row that ends it, or to the end of the file.
+        while (take_row(line)) {
+            if (!next_data_line(reader, line)) break;
         }
         if (reader.read_error) return false;
         end_run();
