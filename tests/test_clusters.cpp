@@ -159,6 +159,8 @@ TEST(Clusters, HeadingKeyColumn) {
         {"ID\n", "\"a1\"\n\"b1\"\n", false},      // row texts are never unquoted
         {"A\tB\tID\tC\n", "1\t2\ta1\n1\t2\tb1\n", true},
         {"A\tB\tID\n", "1\t\ta1\n1\t2\tb1\n", false},  // an empty column before the key ends a cluster
+        {"ID\r\n", "a1\r\nb1\r\n", true},                // carriage returns at the line ends are removed
+        {"ID\r\n", "a1\r\n\r\nb1\r\n", false},          // so a line of a carriage return ends a cluster
     };
     for (const Case& c : cases) {
         TempDir dir;

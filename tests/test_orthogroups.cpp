@@ -218,6 +218,19 @@ TEST(Orthogroups, HeadingAsLastLineAndQuietRun) {
     ASSERT_TRUE(output.result);
     EXPECT_EQ(output.out + output.err, "");
     EXPECT_EQ(partners(gene(0, "c1", "g1"), 1), Names({"g2", "g4"}));
+
+    // Lines ending in a carriage return and a line feed: the same heading, rows and groups.
+    set_up();
+    write_file(dir.file("q.txt"), "Gene\tSpecies\tContig\tStart\tEnd\tStrand\r\n"
+                                  "g1\tA\tc1\t1\t2\t-1\r\ng2\tB\tc9\t3\t4\t1\r\n\r\ng3\tA\tc1\t5\t6\t1\r\n");
+    output = read(dir.file("q.txt"));
+    ASSERT_TRUE(output.result);
+    EXPECT_EQ(output.out.substr(0, output.out.find('\n')),
+              "Orthogroups processed: 2  Orthologous pairs written: 1");
+    ASSERT_NE(gene(0, "c1", "g1"), nullptr);
+    EXPECT_EQ(gene(0, "c1", "g1")->strand, -1);
+    EXPECT_EQ(gene(0, "c1", "g1")->fields[5], "-1");
+    EXPECT_EQ(partners(gene(0, "c1", "g1"), 1), Names({"g2"}));
 }
 
 }  // namespace
