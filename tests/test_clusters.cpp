@@ -7,10 +7,16 @@
 
 #include "config/settings.h"
 #include "data/readers.h"
+#include "reader_fixture.h"
 #include "test_util.h"
 
 namespace {
 
+using reader_fixture::add_gene;
+using reader_fixture::capture;
+using reader_fixture::Names;
+using reader_fixture::Output;
+using reader_fixture::pair_partners;
 using test_util::TempDir;
 using test_util::write_file;
 
@@ -25,48 +31,9 @@ void set_up() {
     for (int s = 0; s < 3; ++s) settings.species[static_cast<size_t>(s)].used = true;
 }
 
-Gene* add_gene(int32_t species, const std::string& contig_name, const std::string& name,
-               const std::string& protein = "") {
-    Contig& contig = settings.species[static_cast<size_t>(species)].contigs[contig_name];
-    contig.name = contig_name;
-    Gene gene;
-    gene.name = name;
-    gene.species = species;
-    gene.contig = &contig;
-    Gene* stored = &contig.genes.emplace(name, gene).first->second;
-    settings.gene_map.emplace(name, stored);
-    if (!protein.empty()) settings.gene_map.emplace(protein, stored);
-    return stored;
-}
-
-struct Output {
-    bool result;
-    std::string out, err;
-};
-
 Output read(const std::string& file) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Output output;
-    output.result = read_clusters(file);
-    output.out = testing::internal::GetCapturedStdout();
-    output.err = testing::internal::GetCapturedStderr();
-    return output;
+    return capture([&] { return read_clusters(file); });
 }
-
-std::vector<std::string> partners(const Gene* gene, int32_t species) {
-    std::vector<std::string> names;
-    for (const HomologLink& link : gene->links[static_cast<size_t>(species)]) {
-        names.push_back(link.partner->name);
-        EXPECT_EQ(link.e_value, 0.0);
-        EXPECT_EQ(link.score, 1000000.0f);
-        EXPECT_EQ(link.rank, 10.0f);
-        EXPECT_EQ(link.back_rank, 10.0f);
-    }
-    return names;
-}
-
-using Names = std::vector<std::string>;
 
 // Genes of a small genome set; the cluster file below is read against them.
 struct Genome {
@@ -116,12 +83,12 @@ TEST(Clusters, BoundariesLinksSummaryAndTable) {
               "c:   1/1    g:     2/2      p:     2/2       B\n"
               "c:   0/1    g:     0/1      p:     0/1       C\n");
     EXPECT_EQ(output.err, "0    \r");
-    EXPECT_EQ(partners(g.a1, 1), Names({"b1"}));
-    EXPECT_EQ(partners(g.b1, 0), Names({"a1"}));
+    EXPECT_EQ(pair_partners(g.a1, 1), Names({"b1"}));
+    EXPECT_EQ(pair_partners(g.b1, 0), Names({"a1"}));
     EXPECT_TRUE(g.b1->links[1].empty());  // no link to itself
-    EXPECT_EQ(partners(g.c1, 0), Names({"a2"}));
-    EXPECT_EQ(partners(g.a2, 2), Names({"c1"}));
-    EXPECT_EQ(partners(g.a3, 1), Names({"b2"}));
+    EXPECT_EQ(pair_partners(g.c1, 0), Names({"a2"}));
+    EXPECT_EQ(pair_partners(g.a2, 2), Names({"c1"}));
+    EXPECT_EQ(pair_partners(g.a3, 1), Names({"b2"}));
     EXPECT_TRUE(g.a3->links[0].empty());
     EXPECT_TRUE(g.d1->links[0].empty());
     EXPECT_TRUE(g.a2->links[3].empty());
@@ -141,7 +108,7 @@ TEST(Clusters, SecondFileLinksNothingAgain) {
     EXPECT_EQ(second.out.substr(0, second.out.find("Contigs")),
               "Clusters read: 2, processed: 0\nOrthologous pair read: 0\n");
     EXPECT_EQ(second.err, "");
-    EXPECT_EQ(partners(g.b1, 2), Names({"c1"}));
+    EXPECT_EQ(pair_partners(g.b1, 2), Names({"c1"}));
     // The reference row counts links to every other used species.
     EXPECT_NE(second.out.find("c:   1/2    g:     2/3      p:     2/2       A\n"), std::string::npos);
 }
@@ -258,8 +225,8 @@ TEST(Clusters, QuietLevelsAndOtherProcesses) {
         ASSERT_TRUE(output.result);
         EXPECT_EQ(output.out, "");
         EXPECT_EQ(output.err, "");
-        EXPECT_EQ(partners(g.a1, 1), Names({"b1"}));
-        EXPECT_EQ(partners(g.a3, 1), Names({"b2"}));
+        EXPECT_EQ(pair_partners(g.a1, 1), Names({"b1"}));
+        EXPECT_EQ(pair_partners(g.a3, 1), Names({"b2"}));
     }
 }
 

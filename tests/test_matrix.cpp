@@ -10,10 +10,13 @@
 
 #include "config/settings.h"
 #include "data/readers.h"
+#include "reader_fixture.h"
 #include "test_util.h"
 
 namespace {
 
+using reader_fixture::capture;
+using reader_fixture::Output;
 using test_util::TempDir;
 using test_util::write_file;
 
@@ -33,32 +36,13 @@ void set_up(const TempDir& dir) {
     settings.symmetric_links = true;
 }
 
+// A gene of contig c.
 Gene* add_gene(int32_t species, const std::string& name, const std::string& protein = "") {
-    Contig& contig = settings.species[static_cast<size_t>(species)].contigs["c"];
-    contig.name = "c";
-    Gene gene;
-    gene.name = name;
-    gene.species = species;
-    gene.contig = &contig;
-    Gene* stored = &contig.genes.emplace(name, gene).first->second;
-    settings.gene_map.emplace(name, stored);
-    if (!protein.empty()) settings.gene_map.emplace(protein, stored);
-    return stored;
+    return reader_fixture::add_gene(species, "c", name, protein);
 }
 
-struct Output {
-    bool result;
-    std::string out, err;
-};
-
 Output read(int32_t species, bool self_matrix = false) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Output output;
-    output.result = read_similarity_matrix(species, self_matrix);
-    output.out = testing::internal::GetCapturedStdout();
-    output.err = testing::internal::GetCapturedStderr();
-    return output;
+    return capture([&] { return read_similarity_matrix(species, self_matrix); });
 }
 
 struct Genes {

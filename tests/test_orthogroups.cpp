@@ -9,13 +9,17 @@
 #include "config/settings.h"
 #include "data/readers.h"
 #include "driver/driver.h"
+#include "reader_fixture.h"
 #include "test_util.h"
 
 namespace {
 
+using reader_fixture::capture;
+using reader_fixture::Names;
+using reader_fixture::Output;
+using reader_fixture::pair_partners;
 using test_util::TempDir;
 using test_util::write_file;
-using Names = std::vector<std::string>;
 
 // Species A (reference) and B used, C not used; B wants the count column.
 void set_up() {
@@ -32,19 +36,8 @@ void set_up() {
     settings.species[1].count_wanted = true;
 }
 
-struct Output {
-    bool result;
-    std::string out, err;
-};
-
 Output read(const std::string& file) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Output output;
-    output.result = read_orthogroups(file);
-    output.out = testing::internal::GetCapturedStdout();
-    output.err = testing::internal::GetCapturedStderr();
-    return output;
+    return capture([&] { return read_orthogroups(file); });
 }
 
 Gene* gene(int32_t species, const std::string& contig, const std::string& name) {
@@ -53,16 +46,6 @@ Gene* gene(int32_t species, const std::string& contig, const std::string& name) 
     if (c == contigs.end()) return nullptr;
     auto g = c->second.genes.find(name);
     return g == c->second.genes.end() ? nullptr : &g->second;
-}
-
-Names partners(const Gene* g, int32_t species) {
-    Names names;
-    for (const HomologLink& link : g->links[static_cast<size_t>(species)]) {
-        names.push_back(link.partner->name);
-        EXPECT_EQ(link.score, 1000000.0f);
-        EXPECT_EQ(link.rank, 10.0f);
-    }
-    return names;
 }
 
 const char* const heading = "Gene\tSpecies\tContig\tStart\tEnd\tStrand\tNote\n";
@@ -112,10 +95,10 @@ TEST(Orthogroups, GenesGroupsLinksAndTable) {
     EXPECT_EQ(g4->end, 0);    // out of range
     EXPECT_EQ(g4->strand, 0);
 
-    EXPECT_EQ(partners(g1, 1), Names({"g2", "g4"}));
-    EXPECT_EQ(partners(g1, 0), Names({"g3"}));  // genes of one species are linked too
-    EXPECT_EQ(partners(g2, 0), Names({"g1", "g3"}));
-    EXPECT_EQ(partners(g4, 0), Names({"g1"}));
+    EXPECT_EQ(pair_partners(g1, 1), Names({"g2", "g4"}));
+    EXPECT_EQ(pair_partners(g1, 0), Names({"g3"}));  // genes of one species are linked too
+    EXPECT_EQ(pair_partners(g2, 0), Names({"g1", "g3"}));
+    EXPECT_EQ(pair_partners(g4, 0), Names({"g1"}));
 
     // Every used species gets the layout with the virtual count column.
     for (int s = 0; s < 2; ++s) {
@@ -187,7 +170,7 @@ TEST(Orthogroups, LaterFiles) {
     EXPECT_EQ(second.err, "A\tg1\tB\tg5\n");
     EXPECT_EQ(second.out.substr(0, 6), "0    \r");  // the listing sends the counter to standard output
     EXPECT_EQ(gene(1, "c9", "g2")->start, 3);
-    EXPECT_EQ(partners(gene(0, "c1", "g1"), 1), Names({"g2", "g5"}));
+    EXPECT_EQ(pair_partners(gene(0, "c1", "g1"), 1), Names({"g2", "g5"}));
     EXPECT_EQ(settings.species[0].column_names.size(), 16u);  // each file appends its layout
 
     Output third = read(dir.file("q3.txt"));
@@ -217,7 +200,7 @@ TEST(Orthogroups, HeadingAsLastLineAndQuietRun) {
     output = read(dir.file("q.txt"));
     ASSERT_TRUE(output.result);
     EXPECT_EQ(output.out + output.err, "");
-    EXPECT_EQ(partners(gene(0, "c1", "g1"), 1), Names({"g2", "g4"}));
+    EXPECT_EQ(pair_partners(gene(0, "c1", "g1"), 1), Names({"g2", "g4"}));
 
     // Lines ending in a carriage return and a line feed: the same heading, rows and groups.
     set_up();
@@ -230,7 +213,7 @@ TEST(Orthogroups, HeadingAsLastLineAndQuietRun) {
     ASSERT_NE(gene(0, "c1", "g1"), nullptr);
     EXPECT_EQ(gene(0, "c1", "g1")->strand, -1);
     EXPECT_EQ(gene(0, "c1", "g1")->fields[5], "-1");
-    EXPECT_EQ(partners(gene(0, "c1", "g1"), 1), Names({"g2"}));
+    EXPECT_EQ(pair_partners(gene(0, "c1", "g1"), 1), Names({"g2"}));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "driver/driver.h"
+#include "reader_fixture.h"
 
 namespace {
 
@@ -20,13 +21,7 @@ void set_up(int species_count) {
 }
 
 Gene* add_gene(int32_t species, const std::string& name) {
-    Contig& contig = settings.species[static_cast<size_t>(species)].contigs["c"];
-    contig.name = "c";
-    Gene gene;
-    gene.name = name;
-    gene.species = species;
-    gene.contig = &contig;
-    return &contig.genes.emplace(name, gene).first->second;
+    return reader_fixture::add_gene(species, "c", name);
 }
 
 void link(Gene* from, Gene* to, double e_value, float score) {

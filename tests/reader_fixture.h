@@ -1,0 +1,63 @@
+// Genes, captured console output and link checks for the tests of the data
+// readers and of what the driver does with their links.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+
+namespace reader_fixture {
+
+using Names = std::vector<std::string>;
+
+// A gene of a species on a contig, entered into gene_map under its name and,
+// when one is given, a protein identifier.
+inline Gene* add_gene(int32_t species, const std::string& contig_name, const std::string& name,
+                      const std::string& protein = "") {
+    Contig& contig = settings.species[static_cast<size_t>(species)].contigs[contig_name];
+    contig.name = contig_name;
+    Gene gene;
+    gene.name = name;
+    gene.species = species;
+    gene.contig = &contig;
+    Gene* stored = &contig.genes.emplace(name, gene).first->second;
+    settings.gene_map.emplace(name, stored);
+    if (!protein.empty()) settings.gene_map.emplace(protein, stored);
+    return stored;
+}
+
+// What a reader returned and printed on both streams.
+struct Output {
+    bool result;
+    std::string out, err;
+};
+
+template <typename Read>
+Output capture(Read read) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Output output;
+    output.result = read();
+    output.out = testing::internal::GetCapturedStdout();
+    output.err = testing::internal::GetCapturedStderr();
+    return output;
+}
+
+// The partners of a gene's list for a species, in list order; every link must
+// carry the values of pair-type evidence.
+inline Names pair_partners(const Gene* gene, int32_t species) {
+    Names names;
+    for (const HomologLink& link : gene->links[static_cast<size_t>(species)]) {
+        names.push_back(link.partner->name);
+        EXPECT_EQ(link.e_value, 0.0);
+        EXPECT_EQ(link.score, 1000000.0f);
+        EXPECT_EQ(link.rank, 10.0f);
+        EXPECT_EQ(link.back_rank, 10.0f);
+    }
+    return names;
+}
+
+}  // namespace reader_fixture
