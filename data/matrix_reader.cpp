@@ -21,39 +21,43 @@ namespace {
 // text is no complete number or out of range.
 template <typename Number>
 bool read_number(std::string_view text, Number& value) {
-    char buffer[128];
-    size_t used = 0;
     size_t i = 0;
-    auto take = [&](char c) {
-        if (used + 1 < sizeof buffer) buffer[used++] = c;
-        ++i;
-    };
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) take(text[i]);
+    const size_t first = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     bool mantissa = false, point = false, exponent = false;
     while (i < text.size()) {
         const char c = text[i];
         if (c >= '0' && c <= '9') {
             mantissa = true;
-            take(c);
         } else if (c == '.' && !point && !exponent) {
             point = true;
-            take(c);
         } else if ((c == 'e' || c == 'E') && !exponent && mantissa) {
             exponent = true;
-            take('e');
-            if (i < text.size() && (text[i] == '+' || text[i] == '-')) take(text[i]);
+            if (i + 1 < text.size() && (text[i + 1] == '+' || text[i + 1] == '-')) ++i;
         } else {
             break;
         }
+        ++i;
     }
-    buffer[used] = '\0';
-    if (used == 0) return false;
+    const size_t length = i - first;
+    if (length == 0) return false;
+    // The conversion needs the text ended by a NUL; a long one goes through a string.
+    char buffer[64];
+    std::string long_text;
+    const char* number_text = buffer;
+    if (length < sizeof buffer) {
+        text.copy(buffer, length, first);
+        buffer[length] = '\0';
+    } else {
+        long_text.assign(text.substr(first, length));
+        number_text = long_text.c_str();
+    }
     char* end = nullptr;
     Number number;
-    if constexpr (sizeof(Number) == sizeof(float)) number = std::strtof(buffer, &end);
-    else number = std::strtod(buffer, &end);
-    if (end != buffer + used) return false;
+    if constexpr (sizeof(Number) == sizeof(float)) number = std::strtof(number_text, &end);
+    else number = std::strtod(number_text, &end);
+    if (end != number_text + length) return false;
     if (std::isinf(number)) return false;
     value = number;
     return true;

@@ -113,6 +113,20 @@ TEST(Matrix, LineErrorsAndClosingCount) {
     EXPECT_EQ(std::cout.precision(), 1);
 }
 
+// Numbers are read whole, however many digits they are written with.
+TEST(Matrix, LongNumberTexts) {
+    TempDir dir;
+    set_up(dir);
+    Genes g;
+    settings.max_e_value = 1.0;
+    const std::string tiny = "0." + std::string(199, '0') + "1";  // 1e-200
+    const std::string score = "12" + std::string(200, '0') + "e-199";  // 120
+    write_file(dir.file("m_A.txt"), "a1\tb1\t" + score + "\t" + tiny + "\n");
+    EXPECT_EQ(read(0).out, erase + "      1.0");
+    ASSERT_EQ(g.a1->links[1].size(), 1u);
+    expect_link(g.a1->links[1][0], g.b1, 1e-200, 120.0f, 10.0f, 10.0f);
+}
+
 TEST(Matrix, ImprovesExistingLinks) {
     TempDir dir;
     set_up(dir);
