@@ -8,58 +8,18 @@
 #include "data/reader_common.h"
 #include "data/readers.h"
 
-namespace {
-
-// Reads the heading into the species' layout; false when a required field is missing.
-bool read_info_heading(Species& species, const std::string& heading, const std::string& file_name) {
-    size_t position = 0;
-    for (int32_t column = 0;; ++column) {
-        std::string text = next_token(heading, position, true);
-        if (text.empty()) break;
-        int32_t field = -1;
-        for (int32_t i = 0; i < settings.field_count; ++i) {
-            if (settings.field_names[static_cast<size_t>(i)] == text) {
-                field = i;
-                break;
-            }
-        }
-        if (field >= 0) species.field_column[static_cast<size_t>(field)] = column;
-        species.column_field.push_back(field);
-        species.column_names.push_back(std::move(text));
-    }
-    for (size_t field = 0; field < 6; ++field) {
-        if (species.field_column[field] < 0) {
-            if (settings.process_rank == 0)
-                std::cout << "Required field '" << settings.field_names[field] << "' of " << species.name
-                          << " is absent in " << file_name << '\n';
-            return false;
-        }
-    }
-    return true;
-}
-
-void print_format_error(int32_t line_number, const Species& species) {
-    if (settings.process_rank == 0)
-        std::cout << "Line " << line_number << " format error: " << species.name << '\n';
-}
-
-}  // namespace
-
 bool read_gene_info(int32_t species_index) {
     Species& species = settings.species[static_cast<size_t>(species_index)];
     const std::string file_name = settings.info_prefix + species.name + settings.info_suffix;
     LineReader reader;
-    if (!reader.open(file_name)) {
-        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
-        return false;
-    }
+    if (!open_data_file(reader, file_name)) return false;
 
     std::string line;
     reader.next(line);
     if (reader.read_error) return false;
     const bool heading_at_end = !reader.had_line_feed;
     remove_final_cr(line);
-    if (!read_info_heading(species, line, file_name)) return false;
+    if (!read_heading_fields(species, line, file_name)) return false;
 
     // Columns that the rows fill; the count column after them always starts empty.
     const size_t row_columns = species.column_names.size();

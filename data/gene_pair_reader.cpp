@@ -15,10 +15,7 @@ bool read_gene_pairs(int32_t species_index, bool paralogs) {
                                       ? settings.paralog_prefix + species.name + settings.paralog_suffix
                                       : settings.homology_prefix + species.name + settings.homology_suffix;
     LineReader reader;
-    if (!reader.open(file_name)) {
-        if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
-        return false;
-    }
+    if (!open_data_file(reader, file_name)) return false;
 
     const bool listing = pair_listing_on(true);
     const bool show_progress = console_below(3);

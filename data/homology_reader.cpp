@@ -194,10 +194,7 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
     LineReader reader;
     if (!reader.open(file_name)) {
         file_name = settings.homology_prefix + name_b + "_" + name_a + settings.homology_suffix;
-        if (!reader.open(file_name)) {
-            if (settings.process_rank == 0) std::cout << "Can't open " << file_name << '\n';
-            return false;
-        }
+        if (!open_data_file(reader, file_name)) return false;
         first = species_b;
         second = species_a;
     }
@@ -245,14 +242,11 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
                                   << second_species.name << '\t' << second_gene->name << "\t\n";
                     if (show_progress && line_number % 1000 == 0) progress << line_number << "    \r";
                 } else if (result == BlockResult::format_error) {
-                    if (settings.process_rank == 0)
-                        std::cout << "Line " << line_number << " format error: " << second_species.name
-                                  << '\n';
+                    print_format_error(line_number, second_species);
                     return false;
                 }
             } else if (result == BlockResult::format_error) {
-                if (settings.process_rank == 0)
-                    std::cout << "Line " << line_number << " format error: " << first_species.name << '\n';
+                print_format_error(line_number, first_species);
                 return false;
             }
             if (at_end) {

@@ -61,13 +61,18 @@ bool read_heading_fields(Species& species, const std::string& heading, const std
     return true;
 }
 
+void print_format_error(int32_t line_number, const Species& species) {
+    if (settings.process_rank == 0)
+        std::cout << "Line " << line_number << " format error: " << species.name << '\n';
+}
+
 std::ostream& progress_stream(bool listing) {
     if (listing || settings.process_count > 1) return std::cout;
     return std::cerr;
 }
 
-bool read_coordinate(const std::string& text, int32_t& value) {
-    size_t i = 0;
+bool read_integer(const std::string& text, size_t& position, int32_t& value) {
+    size_t& i = position;
     const size_t size = text.size();
     while (i < size && text[i] == ' ') ++i;
     bool negative = false;
@@ -84,6 +89,11 @@ bool read_coordinate(const std::string& text, int32_t& value) {
     }
     value = static_cast<int32_t>(negative ? -number : number);
     return true;
+}
+
+bool read_coordinate(const std::string& text, int32_t& value) {
+    size_t position = 0;
+    return read_integer(text, position, value);
 }
 
 bool read_strand(const std::string& text, int32_t& value) {

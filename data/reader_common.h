@@ -37,9 +37,19 @@ bool next_data_line(LineReader& reader, std::string& line);
 // " is absent in " and the file name.
 bool read_heading_fields(Species& species, const std::string& heading, const std::string& file_name);
 
+// A row whose start, end or strand is no integer, or which lacks one of the
+// fields 1 to 5: process 0 prints "Line ", the number, " format error: " and
+// the species name on standard output.
+void print_format_error(int32_t line_number, const Species& species);
+
 // Where a reader's progress counter goes: standard output with a listing or
 // several processes, else the error stream.
 std::ostream& progress_stream(bool listing);
+
+// A decimal integer from position on (leading blanks skipped, optional sign,
+// reading stops at the first character that cannot continue it) that fits
+// 32 bits; position ends after it. False when there is none or it is out of range.
+bool read_integer(const std::string& text, size_t& position, int32_t& value);
 
 // A start or end column: a decimal integer (leading blanks skipped, optional
 // sign, reading stops at the first character that cannot continue it) that

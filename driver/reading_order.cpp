@@ -112,28 +112,11 @@ bool read_pair_lists() {
 void read_contig_position(const std::string& item, int32_t& contig_number, int32_t& gene_number) {
     contig_number = gene_number = -1;
     size_t i = 0;
-    auto read_number = [&](int32_t& value) {
-        while (i < item.size() && item[i] == ' ') ++i;
-        size_t start = i;
-        if (i < item.size() && (item[i] == '+' || item[i] == '-')) ++i;
-        size_t digits = i;
-        int64_t number = 0;
-        while (i < item.size() && item[i] >= '0' && item[i] <= '9') {
-            number = number * 10 + (item[i] - '0');
-            if (number > 2147483648LL) return false;
-            ++i;
-        }
-        if (i == digits) return false;
-        if (item[start] == '-') number = -number;
-        if (number > 2147483647LL) return false;
-        value = static_cast<int32_t>(number);
-        return true;
-    };
-    if (!read_number(contig_number)) return;
+    if (!read_integer(item, i, contig_number)) return;
     while (i < item.size() && item[i] == ' ') ++i;
     if (i >= item.size()) return;
     ++i;
-    read_number(gene_number);
+    read_integer(item, i, gene_number);
 }
 
 void log_contig_number(const std::string& item) {

@@ -304,6 +304,16 @@ TEST(Logging, ContigNumbers) {
                            3,
                            0},
                           {{"4.1", "9"}, "", {}, 0, -1},
+                          // Signs and blanks before each number; a gene number out of range reads as -1.
+                          {{" +1 . +3", "2.99999999999"},
+                           "Logging contig #1 gene #3\nLogging gene g1_3\nLogging contig #2\n" + all_of_c2,
+                           [&] {
+                               std::vector<std::string> traced = {"g1_3"};
+                               traced.insert(traced.end(), c2.begin(), c2.end());
+                               return traced;
+                           }(),
+                           2,
+                           -1},
                           // An unreadable number selects the first contig and ends the contig numbers.
                           {{"x", "2.5"},
                            "Logging contig #-1\nLogging gene g0_0\nLogging gene g0_1\nLogging gene g0_2\n"
@@ -358,6 +368,28 @@ TEST(Logging, NothingWithoutSwitchOrItems) {
     settings.log_genes = true;
     EXPECT_EQ(log_items({}).err, "");
     EXPECT_TRUE(traced_genes().empty());
+}
+
+// Without gene information files the logging set-up comes before any gene
+// exists: a gene that the pairwise file creates later is not found and not traced.
+TEST(Logging, ModeWithoutLetterFindsNoGeneYet) {
+    TempDir dir;
+    set_up(dir, {"A", "B"});
+    for (Species& species : settings.species) species.used = true;
+    settings.species[0].homologs_needed = true;
+    settings.log_genes = settings.log_contigs = true;
+    settings.log_contig = 0;
+    settings.log_items = {"gA", "ca", "0"};
+    write_file(dir.file("hom_A_B.txt"),
+               block + "\t" + block + "\npA\tgA\tca\t1\t2\t1\tpB\tgB\tcb\t1\t2\t1\n");
+    Output output = read_all();
+    ASSERT_TRUE(output.result);
+    EXPECT_EQ(output.err,
+              "Cannot find protein/gene gA\nCannot find protein/gene ca\nCannot find protein/gene 0\n");
+    EXPECT_EQ(settings.log_contig, 0);
+    Gene* gene = settings.gene_map.at("gA");
+    EXPECT_FALSE(gene->trace);
+    EXPECT_FALSE(gene->contig->trace);
 }
 
 TEST(Logging, SeveralProcessesClearEverySwitch) {
