@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <sstream>
+#include <vector>
 
 #include "config/settings.h"
 #include "config/text.h"
 #include "data/records.h"
 #include "driver/driver.h"
+#include "test_util.h"
 
 namespace {
 
@@ -189,6 +191,43 @@ TEST(Tokenizer, ReusedTokenGivesTheSameColumns) {
             }
         }
     }
+}
+
+// Lines of any length, also across the reader's 64 KiB blocks, come back whole;
+// a carriage return stays; a last line without a line feed is returned and says so.
+TEST(LineReader, LinesOfAnyLengthAndTheLastLine) {
+    struct Line {
+        std::string text;
+        bool line_feed;
+    };
+    const std::string block_minus_one(65535, 'a');
+    const std::vector<std::vector<Line>> files = {
+        {},
+        {{"", true}},
+        {{"x\r", true}, {"", true}, {"last", false}},
+        {{block_minus_one, true}, {"b", true}},  // the line feed is the block's last byte
+        {{std::string(65536, 'c'), false}},
+        {{std::string(200000, 'd'), true}, {"e\tf", true}, {std::string(70000, 'g'), false}}};
+    for (const std::vector<Line>& lines : files) {
+        test_util::TempDir dir;
+        std::string text;
+        for (const Line& line : lines) text += line.text + (line.line_feed ? "\n" : "");
+        test_util::write_file(dir.file("f"), text);
+        LineReader reader;
+        ASSERT_TRUE(reader.open(dir.file("f")));
+        std::string line = "left over";
+        for (const Line& expected : lines) {
+            ASSERT_TRUE(reader.next(line));
+            EXPECT_EQ(line.size(), expected.text.size());
+            EXPECT_EQ(line, expected.text);
+            EXPECT_EQ(reader.had_line_feed, expected.line_feed);
+        }
+        EXPECT_FALSE(reader.next(line));
+        EXPECT_EQ(line, "");
+        EXPECT_FALSE(reader.read_error);
+    }
+    LineReader reader;
+    EXPECT_FALSE(reader.open("/nonexistent/folder/file"));
 }
 
 // Runs parse_command_line on a fresh settings record.

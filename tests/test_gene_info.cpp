@@ -106,6 +106,19 @@ TEST(GeneInfo, RowsOfOneGeneMergeAndCarriageReturnsGo) {
     EXPECT_EQ(gene_of("p2"), &gene);
 }
 
+TEST(GeneInfo, LongRowsAreReadWhole) {
+    TempDir dir;
+    set_up(dir, {"A"});
+    const std::string note(100000, 'n');
+    write_file(dir.file("A.txt"), "prot\tgene\tcontig\tstart\tend\tstrand\tnote\n"
+                                  "p1\tg1\tc1\t1\t2\t1\t" + note + "\np2\tg2\tc1\t3\t4\t1\tshort\n");
+    Output output = read_species(0);
+    ASSERT_TRUE(output.result);
+    EXPECT_EQ(output.out, "Lines read: 4  genes: 2  proteins: 2  contigs: 1  c1: 0  c2: 1\n");
+    EXPECT_EQ(gene_of("g1")->fields.back(), note);
+    EXPECT_EQ(gene_of("g2")->fields.back(), "short");
+}
+
 TEST(GeneInfo, SameGeneNameOnTwoContigs) {
     TempDir dir;
     set_up(dir, {"A"});
@@ -114,6 +127,25 @@ TEST(GeneInfo, SameGeneNameOnTwoContigs) {
     ASSERT_TRUE(output.result);
     EXPECT_EQ(output.out, "Lines read: 4  genes: 2  proteins: 2  contigs: 2  c1: 2  c2: 0\n");
     EXPECT_EQ(gene_of("g1")->contig->name, "c2");
+}
+
+// The first mapping of a text wins, also when the gene of that name has further proteins.
+TEST(GeneInfo, GeneNameGivenEarlierAsProteinKeepsItsMapping) {
+    TempDir dir;
+    set_up(dir, {"A"});
+    write_file(dir.file("A.txt"), std::string(heading) +
+                                      "x\tg1\tc1\t1\t2\t1\n"
+                                      "p2\tx\tc1\t3\t4\t1\n"
+                                      "p3\tx\tc1\t2\t9\t1\n");
+    Output output = read_species(0);
+    ASSERT_TRUE(output.result);
+    EXPECT_EQ(output.out, "Lines read: 5  genes: 2  proteins: 3  contigs: 1  c1: 0  c2: 1\n");
+    const Gene& x = settings.species[0].contigs.at("c1").genes.at("x");
+    EXPECT_EQ(gene_of("x")->name, "g1");
+    EXPECT_EQ(gene_of("p2"), &x);
+    EXPECT_EQ(gene_of("p3"), &x);
+    EXPECT_EQ(x.start, 2);
+    EXPECT_EQ(x.end, 9);
 }
 
 TEST(GeneInfo, DuplicateProteinByConsoleLevel) {
