@@ -70,6 +70,33 @@ inline void link_pair(Gene* a, Gene* b, float score = 100.0f, double e_value = 0
     link_to(b, a, score, e_value, rank, back_rank);
 }
 
+// The genes of the three-species genome that several engine tests share.
+struct ThreeSpecies {
+    Gene *g1, *g2, *g3, *g4, *h1, *h2, *h3, *n1, *n2;
+};
+
+// A: g1 g2 g3 g4 on c1, in name order, g4 far away; B: h1 h2 h3 on k1;
+// C: n1 n2 on m1. Links g1-h1, g2-h2, h1-n1, h2-n2 and, when asked, g3-h3.
+inline ThreeSpecies three_species_genome(bool link_g3 = true) {
+    make_species({"A", "B", "C"});
+    ThreeSpecies g;
+    g.g1 = make_gene(0, "c1", "g1", 100, 200);
+    g.g2 = make_gene(0, "c1", "g2", 300, 400);
+    g.g3 = make_gene(0, "c1", "g3", 500, 600);
+    g.g4 = make_gene(0, "c1", "g4", 5000, 5100);
+    g.h1 = make_gene(1, "k1", "h1", 1000, 1100);
+    g.h2 = make_gene(1, "k1", "h2", 1200, 1300);
+    g.h3 = make_gene(1, "k1", "h3", 1400, 1500);
+    g.n1 = make_gene(2, "m1", "n1", 10, 20);
+    g.n2 = make_gene(2, "m1", "n2", 30, 40);
+    link(g.g1, g.h1);
+    link(g.g2, g.h2);
+    if (link_g3) link(g.g3, g.h3);
+    link(g.h1, g.n1);
+    link(g.h2, g.n2);
+    return g;
+}
+
 // Operator 0 becomes the executing operator with these limits and flags.
 inline Operator& executing_operator(float rank = 10.0f, float score = 0.0f, double e_value = 10.0,
                                     int32_t bbh_flags = 0) {

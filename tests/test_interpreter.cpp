@@ -18,25 +18,10 @@ struct Genome {
     Gene* n2;
 };
 
-// A: g1 g2 g3 g4 on c1 (X is g2); B: h1 h2 h3 on k1; C: n1 n2 on m1.
-// Links: g1-h1, g2-h2, g3-h3, h1-n1, h2-n2.
+// The three-species genome; X is g2.
 Genome basic_genome() {
-    make_species({"A", "B", "C"});
-    Gene* g1 = make_gene(0, "c1", "g1", 100, 200);
-    Gene* g2 = make_gene(0, "c1", "g2", 300, 400);
-    Gene* g3 = make_gene(0, "c1", "g3", 500, 600);
-    make_gene(0, "c1", "g4", 5000, 5100);
-    Gene* h1 = make_gene(B, "k1", "h1", 1000, 1100);
-    Gene* h2 = make_gene(B, "k1", "h2", 1200, 1300);
-    Gene* h3 = make_gene(B, "k1", "h3", 1400, 1500);
-    Gene* n1 = make_gene(C, "m1", "n1", 10, 20);
-    Gene* n2 = make_gene(C, "m1", "n2", 30, 40);
-    link(g1, h1);
-    link(g2, h2);
-    link(g3, h3);
-    link(h1, n1);
-    link(h2, n2);
-    return {g2, h2, nullptr, n2};
+    ThreeSpecies g = three_species_genome();
+    return {g.g2, g.h2, nullptr, g.n2};
 }
 
 bool same_group(const Group& a, const Group& b) {

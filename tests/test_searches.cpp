@@ -12,25 +12,8 @@ namespace {
 constexpr int32_t B = 1, C = 2;
 constexpr int32_t Y = target_yes, N = target_no;
 
-// A: g1 g2 g3 g4 on c1, in name order, g4 far away; B: h1 h2 h3 on k1;
-// C: n1 n2 on m1. Links g1-h1, g2-h2, h1-n1, h2-n2 and, when asked, g3-h3.
-void basic_genome(bool link_g3 = true) {
-    make_species({"A", "B", "C"});
-    Gene* g1 = make_gene(0, "c1", "g1", 100, 200);
-    Gene* g2 = make_gene(0, "c1", "g2", 300, 400);
-    Gene* g3 = make_gene(0, "c1", "g3", 500, 600);
-    make_gene(0, "c1", "g4", 5000, 5100);
-    Gene* h1 = make_gene(B, "k1", "h1", 1000, 1100);
-    Gene* h2 = make_gene(B, "k1", "h2", 1200, 1300);
-    Gene* h3 = make_gene(B, "k1", "h3", 1400, 1500);
-    Gene* n1 = make_gene(C, "m1", "n1", 10, 20);
-    Gene* n2 = make_gene(C, "m1", "n2", 30, 40);
-    link(g1, h1);
-    link(g2, h2);
-    if (link_g3) link(g3, h3);
-    link(h1, n1);
-    link(h2, n2);
-}
+// The three-species genome, with the link g3-h3 when asked.
+void basic_genome(bool link_g3 = true) { three_species_genome(link_g3); }
 
 Gene* gene(int32_t species, const char* contig, const char* name) {
     return &settings.species[static_cast<size_t>(species)].contigs[contig].genes[name];
