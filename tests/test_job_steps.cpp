@@ -13,6 +13,7 @@
 #include "config/settings.h"
 #include "driver/driver.h"
 #include "driver/mpi_layer.h"
+#include "driver_fixture.h"
 
 namespace {
 std::vector<std::string> calls;
@@ -48,14 +49,7 @@ bool mpi_close_result() {
 
 namespace {
 
-struct Capture {
-    std::ostream& stream;
-    std::ostringstream text;
-    std::streambuf* old;
-    explicit Capture(std::ostream& s) : stream(s), old(s.rdbuf(text.rdbuf())) {}
-    ~Capture() { stream.rdbuf(old); }
-    std::string str() const { return text.str(); }
-};
+using driver_fixture::Capture;
 
 // Reference species R, one field GENE, contigs with the given gene counts
 // (genes g<contig><k>); the predicate adds the reference gene and says YES,
@@ -68,33 +62,8 @@ void set_up_job(int32_t processes, int32_t rank, const std::vector<std::pair<std
     settings.process_count = processes;
     settings.process_rank = rank;
     settings.progress_step = 0;
-    settings.field_names = {"GENE"};
-    settings.species.emplace_back("R");
-    settings.species_count = 1;
-    Species& r = settings.species[0];
-    r.column_names = {"gene"};
-    r.field_column = {0};
-    for (const auto& [name, count] : contigs) {
-        Contig& contig = r.contigs[name];
-        contig.name = name;
-        for (int k = 0; k < count; ++k) {
-            std::string gene_name = "g" + name + std::to_string(k);
-            Gene& gene = contig.genes[gene_name];
-            gene.name = gene_name;
-            gene.species = 0;
-            gene.contig = &contig;
-            gene.fields = {gene_name};
-        }
-    }
-    settings.output_x_only = true;
-    Operator op;
-    op.opcode = OP_ADD;
-    op.target = 0;
-    op.field_order[0] = 1;
-    op.yes = op.no = target_yes;
-    settings.predicate.push_back(op);
-    settings.longest_path = {1};
-    settings.longest_path_adds = 1;
+    driver_fixture::reference_genome(contigs);
+    driver_fixture::accept_every_gene();
     result_name = "result.txt";
 }
 
