@@ -13,12 +13,12 @@ namespace {
 
 using test_util::read_file;
 using test_util::run_in;
+using test_util::blanks;
+using test_util::erase;
 using test_util::RunResult;
 using test_util::TempDir;
 using test_util::write_file;
 
-const std::string erase = "\b\b\b\b\b\b\b\b\b";
-const std::string blanks = "         ";
 
 // A and B are used (B is the IN target), C is not: its names are passed over.
 std::string config(const std::string& mode, const std::string& data) {

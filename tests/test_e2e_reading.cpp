@@ -11,12 +11,12 @@
 namespace {
 
 using test_util::run_in;
+using test_util::blanks;
+using test_util::erase;
 using test_util::RunResult;
 using test_util::TempDir;
 using test_util::write_file;
 
-const std::string erase = "\b\b\b\b\b\b\b\b\b";
-const std::string blanks = "         ";
 const std::string block = "prot\tgene\tcontig\tstart\tend\tstrand";
 
 std::string config(const std::string& mode, const std::string& data) {

@@ -14,6 +14,11 @@
 
 namespace test_util {
 
+// What the progress counter writes: nine backspaces take its figure back, nine
+// blanks wipe it.
+inline const std::string erase = "\b\b\b\b\b\b\b\b\b";
+inline const std::string blanks = "         ";
+
 // A fresh folder below the system's temporary folder, removed at the end.
 struct TempDir {
     std::filesystem::path path;
