@@ -13,6 +13,20 @@ namespace reader_fixture {
 
 using Names = std::vector<std::string>;
 
+// Fresh settings and link memo with the species named in order, counted in
+// species_count, each with a column slot per field (none found yet) and marked
+// used when asked.
+inline void start(const Names& names, size_t field_count = 0, bool used = false) {
+    reset_settings();
+    reset_link_memo();
+    for (const std::string& name : names) {
+        settings.species.emplace_back(name);
+        settings.species.back().field_column.assign(field_count, -1);
+        settings.species.back().used = used;
+    }
+    settings.species_count = static_cast<int32_t>(names.size());
+}
+
 // A gene of a species on a contig, entered into gene_map under its name and,
 // when one is given, a protein identifier.
 inline Gene* add_gene(int32_t species, const std::string& contig_name, const std::string& name,
@@ -27,6 +41,12 @@ inline Gene* add_gene(int32_t species, const std::string& contig_name, const std
     settings.gene_map.emplace(name, stored);
     if (!protein.empty()) settings.gene_map.emplace(protein, stored);
     return stored;
+}
+
+// The gene that gene_map holds under a name, or nullptr.
+inline Gene* gene_of(const std::string& name) {
+    auto found = settings.gene_map.find(name);
+    return found == settings.gene_map.end() ? nullptr : found->second;
 }
 
 // What a reader returned and printed on both streams.

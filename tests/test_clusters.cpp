@@ -22,12 +22,9 @@ using test_util::write_file;
 
 // Species A (reference), B and C used, D not used.
 void set_up() {
-    reset_settings();
-    reset_link_memo();
+    reader_fixture::start({"A", "B", "C", "D"});
     settings.field_names = {"ID", "Gene", "Contig", "Start", "End", "Strand"};
     settings.field_aliases = settings.field_names;
-    for (const char* name : {"A", "B", "C", "D"}) settings.species.emplace_back(name);
-    settings.species_count = 4;
     for (int s = 0; s < 3; ++s) settings.species[static_cast<size_t>(s)].used = true;
 }
 

@@ -7,10 +7,14 @@
 
 #include "config/settings.h"
 #include "data/readers.h"
+#include "reader_fixture.h"
 #include "test_util.h"
 
 namespace {
 
+using reader_fixture::capture;
+using reader_fixture::gene_of;
+using reader_fixture::Output;
 using test_util::TempDir;
 using test_util::write_file;
 
@@ -19,41 +23,18 @@ const char* const heading = "prot\tgene\tcontig\tstart\tend\tstrand\n";
 // Settings for species named in order, the six fields, and files "<dir>/<species>.txt".
 void set_up(const TempDir& dir, const std::vector<std::string>& names,
             std::vector<std::string> fields = {"prot", "gene", "contig", "start", "end", "strand"}) {
-    reset_settings();
-    reset_link_memo();
+    reader_fixture::start(names, fields.size(), true);
     settings.field_names = fields;
     settings.field_aliases = fields;
     settings.field_count = static_cast<int32_t>(fields.size());
     for (size_t f = 0; f < fields.size(); ++f)
         if (fields[f] == "#") settings.count_field = static_cast<int32_t>(f);
-    for (const std::string& name : names) {
-        settings.species.emplace_back(name);
-        settings.species.back().field_column.assign(fields.size(), -1);
-        settings.species.back().used = true;
-    }
-    settings.species_count = static_cast<int32_t>(names.size());
     settings.info_prefix = dir.path.string() + "/";
     settings.info_suffix = ".txt";
 }
 
-struct Output {
-    bool result;
-    std::string out, err;
-};
-
 Output read_species(int32_t index) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Output output;
-    output.result = read_gene_info(index);
-    output.out = testing::internal::GetCapturedStdout();
-    output.err = testing::internal::GetCapturedStderr();
-    return output;
-}
-
-Gene* gene_of(const std::string& name) {
-    auto found = settings.gene_map.find(name);
-    return found == settings.gene_map.end() ? nullptr : found->second;
+    return capture([&] { return read_gene_info(index); });
 }
 
 TEST(GeneInfo, LineCounterWithAndWithoutFinalLineFeed) {

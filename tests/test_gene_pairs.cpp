@@ -7,65 +7,33 @@
 
 #include "config/settings.h"
 #include "data/readers.h"
+#include "reader_fixture.h"
 #include "test_util.h"
 
 namespace {
 
+using reader_fixture::capture;
+using reader_fixture::Output;
+using reader_fixture::pair_partners;
+using test_util::erase;
 using test_util::TempDir;
 using test_util::write_file;
 
-const std::string erase = "\b\b\b\b\b\b\b\b\b";
-
 void set_up(const TempDir& dir) {
-    reset_settings();
-    reset_link_memo();
-    for (const char* name : {"A", "B", "C"}) settings.species.emplace_back(name);
-    settings.species_count = 3;
+    reader_fixture::start({"A", "B", "C"});
     settings.homology_prefix = dir.path.string() + "/hom_";
     settings.homology_suffix = ".txt";
     settings.paralog_prefix = dir.path.string() + "/par_";
     settings.paralog_suffix = ".txt";
 }
 
-// A gene of a species, entered into gene_map under its name and a protein identifier.
+// A gene of contig c.
 Gene* add_gene(int32_t species, const std::string& name, const std::string& protein = "") {
-    Contig& contig = settings.species[static_cast<size_t>(species)].contigs["c"];
-    contig.name = "c";
-    Gene gene;
-    gene.name = name;
-    gene.species = species;
-    gene.contig = &contig;
-    Gene* stored = &contig.genes.emplace(name, gene).first->second;
-    settings.gene_map.emplace(name, stored);
-    if (!protein.empty()) settings.gene_map.emplace(protein, stored);
-    return stored;
+    return reader_fixture::add_gene(species, "c", name, protein);
 }
-
-struct Output {
-    bool result;
-    std::string out, err;
-};
 
 Output read_pairs(int32_t species, bool paralogs) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Output output;
-    output.result = read_gene_pairs(species, paralogs);
-    output.out = testing::internal::GetCapturedStdout();
-    output.err = testing::internal::GetCapturedStderr();
-    return output;
-}
-
-std::vector<std::string> partners(const Gene* gene, int32_t species) {
-    std::vector<std::string> names;
-    for (const HomologLink& link : gene->links[static_cast<size_t>(species)]) {
-        names.push_back(link.partner->name);
-        EXPECT_EQ(link.e_value, 0.0);
-        EXPECT_EQ(link.score, 1000000.0f);
-        EXPECT_EQ(link.rank, 10.0f);
-        EXPECT_EQ(link.back_rank, 10.0f);
-    }
-    return names;
+    return capture([&] { return read_gene_pairs(species, paralogs); });
 }
 
 TEST(GenePairs, LinksEveryNewPairOnce) {
@@ -91,12 +59,12 @@ TEST(GenePairs, LinksEveryNewPairOnce) {
     ASSERT_TRUE(output.result);
     EXPECT_EQ(output.out, erase + "        3");
     EXPECT_EQ(output.err, "");
-    EXPECT_EQ(partners(a1, 1), (std::vector<std::string>{"b1"}));
-    EXPECT_EQ(partners(b1, 0), (std::vector<std::string>{"a1"}));
-    EXPECT_EQ(partners(a1, 0), (std::vector<std::string>{"a2"}));
-    EXPECT_EQ(partners(a2, 0), (std::vector<std::string>{"a1"}));
-    EXPECT_EQ(partners(c1, 2), (std::vector<std::string>{"c2"}));
-    EXPECT_EQ(partners(c2, 2), (std::vector<std::string>{"c1"}));
+    EXPECT_EQ(pair_partners(a1, 1), (std::vector<std::string>{"b1"}));
+    EXPECT_EQ(pair_partners(b1, 0), (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(pair_partners(a1, 0), (std::vector<std::string>{"a2"}));
+    EXPECT_EQ(pair_partners(a2, 0), (std::vector<std::string>{"a1"}));
+    EXPECT_EQ(pair_partners(c1, 2), (std::vector<std::string>{"c2"}));
+    EXPECT_EQ(pair_partners(c2, 2), (std::vector<std::string>{"c1"}));
 }
 
 TEST(GenePairs, FileNamesAndEmptyFile) {

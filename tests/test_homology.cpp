@@ -8,10 +8,15 @@
 
 #include "config/settings.h"
 #include "data/readers.h"
+#include "reader_fixture.h"
 #include "test_util.h"
 
 namespace {
 
+using reader_fixture::capture;
+using reader_fixture::gene_of;
+using reader_fixture::Output;
+using reader_fixture::pair_partners;
 using test_util::TempDir;
 using test_util::write_file;
 
@@ -19,51 +24,16 @@ const std::string block = "id\tgene\tcontig\tstart\tend\tstrand";
 const std::string heading = block + "\t" + block + "\n";
 
 void set_up(const TempDir& dir, const std::vector<std::string>& names) {
-    reset_settings();
-    reset_link_memo();
+    reader_fixture::start(names, 7, true);
     settings.field_names = {"id", "gene", "contig", "start", "end", "strand", "note"};
     settings.field_aliases = settings.field_names;
     settings.field_count = 7;
-    for (const std::string& name : names) {
-        settings.species.emplace_back(name);
-        settings.species.back().field_column.assign(7, -1);
-        settings.species.back().used = true;
-    }
-    settings.species_count = static_cast<int32_t>(names.size());
     settings.homology_prefix = dir.path.string() + "/";
     settings.homology_suffix = ".txt";
 }
 
-struct Output {
-    bool result;
-    std::string out, err;
-};
-
 Output read_pair(int32_t a, int32_t b) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Output output;
-    output.result = read_homology_pairs(a, b);
-    output.out = testing::internal::GetCapturedStdout();
-    output.err = testing::internal::GetCapturedStderr();
-    return output;
-}
-
-Gene* gene_of(const std::string& name) {
-    auto found = settings.gene_map.find(name);
-    return found == settings.gene_map.end() ? nullptr : found->second;
-}
-
-std::vector<std::string> partners(const Gene* gene, int32_t species) {
-    std::vector<std::string> names;
-    for (const HomologLink& link : gene->links[static_cast<size_t>(species)]) {
-        names.push_back(link.partner->name);
-        EXPECT_EQ(link.e_value, 0.0);
-        EXPECT_EQ(link.score, 1000000.0f);
-        EXPECT_EQ(link.rank, 10.0f);
-        EXPECT_EQ(link.back_rank, 10.0f);
-    }
-    return names;
+    return capture([&] { return read_homology_pairs(a, b); });
 }
 
 TEST(HomologyPairs, RowsCreateGenesAndLinks) {
@@ -86,8 +56,8 @@ TEST(HomologyPairs, RowsCreateGenesAndLinks) {
         EXPECT_EQ(output.err, "");
         Gene* b1 = gene_of("b1");
         ASSERT_NE(b1, nullptr);
-        EXPECT_EQ(partners(b1, 0), (std::vector<std::string>{"a1", "a2"}));
-        EXPECT_EQ(partners(gene_of("a1"), 1), (std::vector<std::string>{"b1"}));
+        EXPECT_EQ(pair_partners(b1, 0), (std::vector<std::string>{"a1", "a2"}));
+        EXPECT_EQ(pair_partners(gene_of("a1"), 1), (std::vector<std::string>{"b1"}));
         EXPECT_EQ(gene_of("a2")->strand, -1);
         EXPECT_EQ(b1->start, 5);
         EXPECT_EQ(b1->species, 1);
@@ -97,7 +67,7 @@ TEST(HomologyPairs, RowsCreateGenesAndLinks) {
         EXPECT_EQ(gene_of("ax"), nullptr);
         EXPECT_EQ(gene_of("b9"), nullptr);
         ASSERT_NE(gene_of("a3"), nullptr);
-        EXPECT_TRUE(partners(gene_of("a3"), 1).empty());
+        EXPECT_TRUE(pair_partners(gene_of("a3"), 1).empty());
         EXPECT_EQ(settings.species[0].column_names.size(), 6u);
         EXPECT_EQ(settings.species[1].field_column, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, -1}));
     }
@@ -115,7 +85,7 @@ TEST(HomologyPairs, FileNamedTheOtherWayRound) {
               "Homologous pairs read: 2\nA in total: 1 contigs, 2 genes.\n"
               "With enough genes: 1 contigs, 2 genes.\n");
     EXPECT_EQ(gene_of("b1")->species, 1);
-    EXPECT_EQ(partners(gene_of("a1"), 1), (std::vector<std::string>{"b1"}));
+    EXPECT_EQ(pair_partners(gene_of("a1"), 1), (std::vector<std::string>{"b1"}));
 }
 
 TEST(HomologyPairs, CannotOpenNamesTheSecondName) {
@@ -235,7 +205,7 @@ TEST(HomologyPairs, ConflictingCoordinates) {
         Gene* a1 = gene_of("a1");
         EXPECT_EQ(a1->start, 1);
         EXPECT_EQ(a1->strand, 1);
-        EXPECT_EQ(partners(a1, 1), (std::vector<std::string>{"b1", "b2", "b3"}));
+        EXPECT_EQ(pair_partners(a1, 1), (std::vector<std::string>{"b1", "b2", "b3"}));
     }
 }
 
@@ -257,7 +227,7 @@ TEST(HomologyPairs, PairListing) {
     settings.list_either = true;
     output = read_pair(0, 1);
     EXPECT_EQ(output.err, "A\ta1\tB\tb1\t\nA\ta1\tB\tb1\t\nA\ta2\tB\tb1\t\n");
-    EXPECT_EQ(partners(gene_of("b1"), 0), (std::vector<std::string>{"a1", "a2"}));
+    EXPECT_EQ(pair_partners(gene_of("b1"), 0), (std::vector<std::string>{"a1", "a2"}));
 }
 
 TEST(HomologyPairs, ProgressCounter) {

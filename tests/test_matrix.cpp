@@ -17,17 +17,12 @@ namespace {
 
 using reader_fixture::capture;
 using reader_fixture::Output;
+using test_util::erase;
 using test_util::TempDir;
 using test_util::write_file;
 
-const std::string erase = "\b\b\b\b\b\b\b\b\b";
-
 void set_up(const TempDir& dir) {
-    reset_settings();
-    reset_link_memo();
-    for (const char* name : {"A", "B", "C"}) settings.species.emplace_back(name);
-    settings.species_count = 3;
-    for (Species& species : settings.species) species.used = true;
+    reader_fixture::start({"A", "B", "C"}, 0, true);
     settings.matrix_prefix = dir.path.string() + "/m_";
     settings.matrix_suffix = ".txt";
     settings.paralog_prefix = dir.path.string() + "/p_";

@@ -23,15 +23,11 @@ using test_util::write_file;
 
 // Species A (reference) and B used, C not used; B wants the count column.
 void set_up() {
-    reset_settings();
-    reset_link_memo();
+    reader_fixture::start({"A", "B", "C"}, 8);
     settings.field_names = {"Species", "Gene", "Contig", "Start", "End", "Strand", "Note", "#"};
     settings.field_aliases = settings.field_names;
     settings.field_count = 8;
     settings.count_field = 7;
-    for (const char* name : {"A", "B", "C"}) settings.species.emplace_back(name);
-    settings.species_count = 3;
-    for (Species& species : settings.species) species.field_column.assign(8, -1);
     settings.species[0].used = settings.species[1].used = true;
     settings.species[1].count_wanted = true;
 }

@@ -8,28 +8,25 @@
 
 #include "config/settings.h"
 #include "driver/driver.h"
+#include "reader_fixture.h"
 #include "test_util.h"
 
 namespace {
 
+using reader_fixture::capture;
+using reader_fixture::Output;
+using test_util::blanks;
+using test_util::erase;
 using test_util::TempDir;
 using test_util::write_file;
 
-const std::string erase = "\b\b\b\b\b\b\b\b\b";
-const std::string nine_blanks = "         ";
 const std::string block = "id\tgene\tcontig\tstart\tend\tstrand";
 
 void set_up(const TempDir& dir, const std::vector<std::string>& names) {
-    reset_settings();
-    reset_link_memo();
+    reader_fixture::start(names, 6);
     settings.field_names = {"id", "gene", "contig", "start", "end", "strand"};
     settings.field_aliases = settings.field_names;
     settings.field_count = 6;
-    for (const std::string& name : names) {
-        settings.species.emplace_back(name);
-        settings.species.back().field_column.assign(6, -1);
-    }
-    settings.species_count = static_cast<int32_t>(names.size());
     const std::string folder = dir.path.string() + "/";
     settings.info_prefix = folder;
     settings.info_suffix = ".info";
@@ -37,22 +34,6 @@ void set_up(const TempDir& dir, const std::vector<std::string>& names) {
     settings.homology_suffix = ".txt";
     settings.paralog_prefix = folder + "par_";
     settings.paralog_suffix = ".txt";
-}
-
-struct Output {
-    bool result;
-    std::string out, err;
-};
-
-template <typename Step>
-Output capture(Step step) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    Output output;
-    output.result = step();
-    output.out = testing::internal::GetCapturedStdout();
-    output.err = testing::internal::GetCapturedStderr();
-    return output;
 }
 
 Output read_all() {
@@ -94,16 +75,16 @@ TEST(ReadingOrder, ModeHWithHomologKey) {
     ASSERT_TRUE(output.result);
     // The reference species' paralogs are not read; C's are, for its count column.
     EXPECT_EQ(output.out, info_lines(dir) + "Reading homologs from " + dir.file("hom_A.txt") + " ..." +
-                              nine_blanks + erase +
+                              blanks + erase +
                               "        1\n"
                               "Reading homologs from " +
-                              dir.file("hom_B.txt") + " ..." + nine_blanks + erase +
+                              dir.file("hom_B.txt") + " ..." + blanks + erase +
                               "        1\n"
                               "Reading paralogs from " +
-                              dir.file("par_B.txt") + " ..." + nine_blanks + erase +
+                              dir.file("par_B.txt") + " ..." + blanks + erase +
                               "        0\n"
                               "Reading paralogs from " +
-                              dir.file("par_C.txt") + " ..." + nine_blanks + erase + "        0\n");
+                              dir.file("par_C.txt") + " ..." + blanks + erase + "        0\n");
     EXPECT_EQ(output.err, "");
 }
 
@@ -112,9 +93,9 @@ TEST(ReadingOrder, ModeHWithOrthologs) {
     set_up_mode_h(dir);
     Output output = read_all();
     ASSERT_TRUE(output.result);
-    const std::string a_lines = "Reading orthologs from " + dir.file("hom_A.txt") + " ..." + nine_blanks +
+    const std::string a_lines = "Reading orthologs from " + dir.file("hom_A.txt") + " ..." + blanks +
                                 erase + "        1\nReading paralogs from " + dir.file("par_A.txt") + " ..." +
-                                nine_blanks + erase + "        0\nReading orthologs from ";
+                                blanks + erase + "        0\nReading orthologs from ";
     EXPECT_NE(output.out.find(a_lines), std::string::npos) << output.out;
 }
 
@@ -146,7 +127,7 @@ TEST(ReadingOrder, FailingFilesStopTheReading) {
         Output output = read_all();
         EXPECT_FALSE(output.result);
         const std::string name = dir.file("hom_A.txt");
-        EXPECT_EQ(output.out, info_lines(dir) + "Reading orthologs from " + name + " ..." + nine_blanks +
+        EXPECT_EQ(output.out, info_lines(dir) + "Reading orthologs from " + name + " ..." + blanks +
                                   "Can't open " + name + "\n");
         EXPECT_EQ(output.err, "Data file error: " + name + "\n");
     }
@@ -221,7 +202,7 @@ TEST(ReadingOrder, MatrixModeAnnouncesAndReportsItsFile) {
     Output output = read_all();
     EXPECT_FALSE(output.result);
     EXPECT_EQ(
-        output.out.rfind("Reading gene similarity matrix " + dir.file("m_A.txt") + " ..." + nine_blanks, 0),
+        output.out.rfind("Reading gene similarity matrix " + dir.file("m_A.txt") + " ..." + blanks, 0),
         0u);
     EXPECT_EQ(output.err, "Error in matrix file: " + dir.file("m_A.txt") + "\n");
 }
