@@ -108,6 +108,28 @@ bool configuration_search(const SearchFrame& frame) {
     return false;
 }
 
+// Empties the neighbour slots of the source group that the operator does not hold.
+void drop_unheld_slots(Group& source, int32_t hold) {
+    if ((hold & 2) == 0) source.genes[1] = nullptr;
+    if ((hold & 4) == 0) source.genes[2] = nullptr;
+}
+
+// The trace line that ends a configuration search, found or not.
+void trace_search_end(bool found, int32_t source_number, const Group& source, int32_t limit,
+                      const Group& destination, int32_t range) {
+    if (!evaluation.tracing) return;
+    if (found)
+        trace_found_line(source_number, source, limit, destination, range, evaluation.search_case);
+    else
+        trace_not_found_line(source_number);
+}
+
+// After a failed search the destination is empty and as large as the source.
+void empty_destination(Group& destination, const Group& source) {
+    reset_group(destination);
+    destination.gene_count = source.gene_count;
+}
+
 void count_search(bool found) {
     Evaluation& state = evaluation;
     if (found && state.or_count >= 0) {
@@ -127,8 +149,7 @@ int32_t run_in_family(const Operator& op) {
     int32_t kind = op.opcode >= OP_INBK ? 1 : 0;
     state.direction = directions[(op.opcode - OP_IN) % 5];
     state.search_case = 0;
-    if ((op.hold1 & 2) == 0) group0.genes[1] = nullptr;
-    if ((op.hold1 & 4) == 0) group0.genes[2] = nullptr;
+    drop_unheld_slots(group0, op.hold1);
     group0.gene_count = op.witness + 1;
     group0.genes[0] = state.reference_gene;
     load_slot_limits(group0, 0);
@@ -143,19 +164,13 @@ int32_t run_in_family(const Operator& op) {
     GeneMap& genes = state.reference_gene->contig->genes;
     SearchFrame frame{group0, group1, 0, kind, op, genes, state.reference_range, state.direction};
     bool found = configuration_search(frame);
-    if (state.tracing) {
-        if (found)
-            trace_found_line(0, group0, state.reference_range, group1, op.range, state.search_case);
-        else
-            trace_not_found_line(0);
-    }
+    trace_search_end(found, 0, group0, state.reference_range, group1, op.range);
     int32_t next;
     if (found) {
         next = op.yes;
         if (!state.over_visited) state.in2_range = op.range;
     } else {
-        reset_group(group1);
-        group1.gene_count = group0.gene_count;
+        empty_destination(group1, group0);
         next = op.no;
     }
     current_operator = next;
@@ -170,8 +185,7 @@ int32_t run_in2(const Operator& op) {
     state.direction = 0;
     state.search_case = 0;
     assign_group(group2, group1);
-    if ((op.hold2 & 2) == 0) group2.genes[1] = nullptr;
-    if ((op.hold2 & 4) == 0) group2.genes[2] = nullptr;
+    drop_unheld_slots(group2, op.hold2);
     group2.gene_count = op.witness + 1;
     load_slot_limits(group2, 0);
     Gene* source = group1.genes[0];
@@ -184,15 +198,9 @@ int32_t run_in2(const Operator& op) {
         SearchFrame frame{group2, group3, 2, kind, op, source->contig->genes, state.in2_range, 0};
         found = configuration_search(frame);
     }
-    if (state.tracing) {
-        if (found)
-            trace_found_line(2, group2, state.in2_range, group3, op.range, state.search_case);
-        else
-            trace_not_found_line(2);
-    }
+    trace_search_end(found, 2, group2, state.in2_range, group3, op.range);
     if (found) return op.yes;
-    reset_group(group3);
-    group3.gene_count = group2.gene_count;
+    empty_destination(group3, group2);
     return op.no;
 }
 
@@ -283,8 +291,7 @@ int32_t run_over(const Operator& op) {
     GeneMap& genes = state.reference_gene->contig->genes;
     if (state.over_step == 0) {
         group0.gene_count = op.witness + 1;
-        if ((op.hold1 & 2) == 0) group0.genes[1] = nullptr;
-        if ((op.hold1 & 4) == 0) group0.genes[2] = nullptr;
+        drop_unheld_slots(group0, op.hold1);
         load_slot_limits(group0, 0);
         state.over_position = 0;
         state.slot1_cursor = genes.begin();
@@ -323,12 +330,7 @@ int32_t run_over(const Operator& op) {
         found = over_slot1_loop(frame, slot2_held);
     }
 
-    if (state.tracing) {
-        if (found)
-            trace_found_line(0, group0, state.reference_range, group1, op.range, state.search_case);
-        else
-            trace_not_found_line(0);
-    }
+    trace_search_end(found, 0, group0, state.reference_range, group1, op.range);
     int32_t next;
     if (found) {
         next = op.yes;
@@ -338,8 +340,7 @@ int32_t run_over(const Operator& op) {
             ++state.and_count;
             if (state.tracing) trace_count_line("AND_count=", state.and_count);
         }
-        reset_group(group1);
-        group1.gene_count = group0.gene_count;
+        empty_destination(group1, group0);
         next = op.no;
     }
     current_operator = next;
