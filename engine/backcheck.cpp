@@ -12,13 +12,6 @@
 
 namespace {
 
-const std::vector<HomologLink> no_links;
-
-const std::vector<HomologLink>& links_toward(const Gene& gene, int32_t species) {
-    if (species < 0 || static_cast<size_t>(species) >= gene.links.size()) return no_links;
-    return gene.links[static_cast<size_t>(species)];
-}
-
 // The partner group (species Ps) and the competing group of the source species.
 Group trial;
 Group alternative;
@@ -29,29 +22,7 @@ bool passes_neighbour_link(const Operator& op, int32_t slot, const HomologLink& 
                            float neighbour_best, const Contig* contig, int32_t partner_species) {
     if (link.rank > op.rank || link.score < op.score || link.e_value > op.e_value) return false;
     if (link.partner->contig != contig) return false;
-    const int32_t flags = op.bbh_flags;
-    const bool both = (flags & (1 << slot)) != 0;
-    if (both || (flags & (1 << (3 + slot))) != 0) {
-        if (settings.rank_mode == 0) {
-            if (link.score < neighbour_best) return false;
-        } else if (settings.rank_mode == 1) {
-            if (link.rank > 1.0f) return false;
-        } else if (link.rank != 0.0f) {
-            return false;
-        }
-    }
-    if (both || (flags & (1 << (6 + slot))) != 0) {
-        if (settings.rank_mode == 0) {
-            const HomologLink* first = find_link(link.partner, &neighbour);
-            const std::vector<HomologLink>& back = links_toward(*link.partner, partner_species);
-            if (first == nullptr || first->score < best_score(back)) return false;
-        } else if (settings.rank_mode == 1) {
-            if (link.back_rank > 1.0f) return false;
-        } else if (link.back_rank != 0.0f) {
-            return false;
-        }
-    }
-    return true;
+    return passes_best_hit_tests(op.bbh_flags, slot, link, neighbour_best, &neighbour, partner_species);
 }
 
 // The best score of a neighbour's links, which only the forward test of rank mode 0 reads.

@@ -30,6 +30,13 @@ void load_slot_limits(Group& group, int slot);
 bool span_exceeded(const Group& group, int32_t limit, int32_t direction);
 bool is_collinear(const Group& first, const Group& second);
 float best_score(const std::vector<HomologLink>& links);
+// The links of a gene toward one species (none for a species it has no list for).
+const std::vector<HomologLink>& links_toward(const Gene& gene, int32_t species);
+// The forward and backward best-hit tests of a candidate link of the slot, as the
+// slot's bits in flags ask: own is the slot's gene, whose links toward back_species
+// give the best score of the backward test in rank mode 0.
+bool passes_best_hit_tests(int32_t flags, int32_t slot, const HomologLink& link, float forward_best,
+                           const Gene* own, int32_t back_species);
 
 // Searches the partner group of the source group of the kind (0, 1: group0
 // into group1; 2, 3: group2 into group3; odd kinds with the backcheck).

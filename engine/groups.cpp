@@ -1,5 +1,5 @@
 // Gene groups and the tests every search makes on them: span, collinearity,
-// best score of a link list.
+// best score of a link list, best-hit tests of a link.
 #include <cstdint>
 #include <iostream>
 #include <vector>
@@ -165,4 +165,39 @@ float best_score(const std::vector<HomologLink>& links) {
     for (const HomologLink& link : links)
         if (link.score > best) best = link.score;
     return best;
+}
+
+namespace {
+const std::vector<HomologLink> no_links;
+}
+
+const std::vector<HomologLink>& links_toward(const Gene& gene, int32_t species) {
+    if (species < 0 || static_cast<size_t>(species) >= gene.links.size()) return no_links;
+    return gene.links[static_cast<size_t>(species)];
+}
+
+bool passes_best_hit_tests(int32_t flags, int32_t slot, const HomologLink& link, float forward_best,
+                           const Gene* own, int32_t back_species) {
+    const bool both = (flags & (1 << slot)) != 0;
+    if (both || (flags & (1 << (3 + slot))) != 0) {
+        if (settings.rank_mode == 0) {
+            if (link.score < forward_best) return false;
+        } else if (settings.rank_mode == 1) {
+            if (link.rank > 1.0f) return false;
+        } else if (link.rank != 0.0f) {
+            return false;
+        }
+    }
+    if (both || (flags & (1 << (6 + slot))) != 0) {
+        if (settings.rank_mode == 0) {
+            const HomologLink* first = find_link(link.partner, own);
+            const std::vector<HomologLink>& back = links_toward(*link.partner, back_species);
+            if (first == nullptr || first->score < best_score(back)) return false;
+        } else if (settings.rank_mode == 1) {
+            if (link.back_rank > 1.0f) return false;
+        } else if (link.back_rank != 0.0f) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -13,12 +13,6 @@ namespace {
 
 const std::vector<HomologLink> no_links;
 
-// The links of a gene toward one species.
-const std::vector<HomologLink>& links_toward(const Gene& gene, int32_t species) {
-    if (species < 0 || static_cast<size_t>(species) >= gene.links.size()) return no_links;
-    return gene.links[static_cast<size_t>(species)];
-}
-
 // Candidate links of one slot: the source gene's own links toward the
 // species searched, or, with paralog expansion, a reused buffer that holds
 // them followed by their partners' paralogs.
@@ -78,29 +72,8 @@ bool passes_link_test(const Search& search, int32_t slot, const HomologLink& lin
         link.e_value > source.evalue_limit)
         return false;
     if (!settings.matrix_mode) return true;
-    const int32_t flags = source.slot_flags;
-    const bool both = (flags & (1 << slot)) != 0;
-    if (both || (flags & (1 << (3 + slot))) != 0) {
-        if (settings.rank_mode == 0) {
-            if (link.score < candidates[slot].best) return false;
-        } else if (settings.rank_mode == 1) {
-            if (link.rank > 1.0f) return false;
-        } else if (link.rank != 0.0f) {
-            return false;
-        }
-    }
-    if (both || (flags & (1 << (6 + slot))) != 0) {
-        if (settings.rank_mode == 0) {
-            const HomologLink* first = find_link(link.partner, source.genes[slot]);
-            const std::vector<HomologLink>& back = links_toward(*link.partner, search.source_species);
-            if (first == nullptr || first->score < best_score(back)) return false;
-        } else if (settings.rank_mode == 1) {
-            if (link.back_rank > 1.0f) return false;
-        } else if (link.back_rank != 0.0f) {
-            return false;
-        }
-    }
-    return true;
+    return passes_best_hit_tests(source.slot_flags, slot, link, candidates[slot].best, source.genes[slot],
+                                 search.source_species);
 }
 
 // Where the slot's search starts: at or just after the link of the held
