@@ -444,6 +444,34 @@ bool compile_parameter_word(Compiler& c, Operator& op, const std::string& value)
     return true;
 }
 
+// Opens an OR or AND block (own: its open operator, other: that of the other
+// kind) at the operator appended next; blocks neither nest nor overlap.
+bool open_block(Compiler& c, int32_t& own, int32_t other, const std::string& name,
+                const std::string& other_name) {
+    const std::string line = std::to_string(c.line_number);
+    if (own >= 0) {
+        fail("Predicate error: nested " + name + " not allowed in line " + line);
+        return false;
+    }
+    if (other >= 0) {
+        fail("Predicate error: overlapped " + name + "/" + other_name + " not allowed in line " + line);
+        return false;
+    }
+    own = c.count;
+    return true;
+}
+
+// Closes the open OR or AND block; opening is the word that opens it.
+bool close_block(Compiler& c, int32_t& own, const std::string& closing, const std::string& opening) {
+    if (own < 0) {
+        fail("Predicate error: " + closing + " without " + opening + " encountered in line " +
+             std::to_string(c.line_number));
+        return false;
+    }
+    own = -1;
+    return true;
+}
+
 bool is_search(int32_t opcode) { return opcode >= OP_IN && opcode <= OP_OVERBK; }
 
 // One operation line whose first token is in first.
@@ -515,50 +543,23 @@ bool compile_operation(Compiler& c, const std::string& line, size_t& position, c
         c.open_over = -1;
         append_operator(c, op);
         return true;
-    case OP_BOR:
-        if (c.open_or >= 0) {
-            fail("Predicate error: nested OR not allowed in line " + std::to_string(n));
-            return false;
-        }
-        if (c.open_and >= 0) {
-            fail("Predicate error: overlapped OR/AND not allowed in line " + std::to_string(n));
-            return false;
-        }
-        c.open_or = c.count;
+    case OP_BOR: case OP_BAND: {
+        const bool is_or = op.opcode == OP_BOR;
+        int32_t& own = is_or ? c.open_or : c.open_and;
+        const int32_t other = is_or ? c.open_and : c.open_or;
+        if (!open_block(c, own, other, is_or ? "OR" : "AND", is_or ? "AND" : "OR")) return false;
         op.yes = op.no = next;
         append_operator(c, op);
         return true;
-    case OP_BAND:
-        if (c.open_and >= 0) {
-            fail("Predicate error: nested AND not allowed in line " + std::to_string(n));
-            return false;
-        }
-        if (c.open_or >= 0) {
-            fail("Predicate error: overlapped AND/OR not allowed in line " + std::to_string(n));
-            return false;
-        }
-        c.open_and = c.count;
-        op.yes = op.no = next;
-        append_operator(c, op);
-        return true;
-    case OP_EOR: case OP_EOS:
-        if (c.open_or < 0) {
-            fail("Predicate error: EOR/EOS without BOR encountered in line " + std::to_string(n));
-            return false;
-        }
-        c.open_or = -1;
+    }
+    case OP_EOR: case OP_EOS: case OP_EAND: {
+        const bool is_or = op.opcode != OP_EAND;
+        int32_t& own = is_or ? c.open_or : c.open_and;
+        if (!close_block(c, own, is_or ? "EOR/EOS" : "EAND", is_or ? "BOR" : "BAND")) return false;
         set_label_targets(c, op, next_token(line, position, false), false);
         append_operator(c, op);
         return true;
-    case OP_EAND:
-        if (c.open_and < 0) {
-            fail("Predicate error: EAND without BAND encountered in line " + std::to_string(n));
-            return false;
-        }
-        c.open_and = -1;
-        set_label_targets(c, op, next_token(line, position, false), false);
-        append_operator(c, op);
-        return true;
+    }
     case OP_NOP: case OP_GOTO: {
         bool reversed = false;
         int32_t value = 0;
