@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "data/reader_common.h"
 #include "driver/driver.h"
 
 namespace {
-bool logging_on() {
-    return settings.trace_all || settings.log_genes || settings.log_proteins || settings.log_contigs ||
-           settings.log_contig >= 0;
-}
-
 // Same number of groups holding the same genes in the same slots.
 bool same_groups(const std::vector<Group>& a, const std::vector<Group>& b) {
     if (a.size() != b.size()) return false;
@@ -36,7 +32,7 @@ bool has_more_genes(const Contig* a, const Contig* b) { return a->genes.size() >
 
 int32_t run_main_loop() {
     int32_t selected_count = 0;
-    std::ostream& progress = (logging_on() && settings.process_count == 1) ? std::cout : std::cerr;
+    std::ostream& progress = (pair_listing_on(true) && settings.process_count == 1) ? std::cout : std::cerr;
     settings.contig_counter = 0;
     int32_t gene_number = 0;
     rank_suffix.assign(1, '\t');
