@@ -10,7 +10,7 @@
 
 bool read_gene_info(int32_t species_index) {
     Species& species = settings.species[static_cast<size_t>(species_index)];
-    const std::string file_name = settings.info_prefix + species.name + settings.info_suffix;
+    const std::string file_name = species_file(settings.info_prefix, species, settings.info_suffix);
     LineReader reader;
     if (!open_data_file(reader, file_name)) return false;
 

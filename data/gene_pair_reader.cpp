@@ -11,9 +11,9 @@
 
 bool read_gene_pairs(int32_t species_index, bool paralogs) {
     const Species& species = settings.species[static_cast<size_t>(species_index)];
-    const std::string file_name = paralogs
-                                      ? settings.paralog_prefix + species.name + settings.paralog_suffix
-                                      : settings.homology_prefix + species.name + settings.homology_suffix;
+    const std::string file_name =
+        paralogs ? species_file(settings.paralog_prefix, species, settings.paralog_suffix)
+                 : species_file(settings.homology_prefix, species, settings.homology_suffix);
     LineReader reader;
     if (!open_data_file(reader, file_name)) return false;
 

@@ -73,9 +73,9 @@ void improve_values(HomologLink& link, float score, double e_value) {
 
 bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
     const Species& species = settings.species[static_cast<size_t>(species_index)];
-    const std::string file_name = self_matrix
-                                      ? settings.paralog_prefix + species.name + settings.paralog_suffix
-                                      : settings.matrix_prefix + species.name + settings.matrix_suffix;
+    const std::string file_name =
+        self_matrix ? species_file(settings.paralog_prefix, species, settings.paralog_suffix)
+                    : species_file(settings.matrix_prefix, species, settings.matrix_suffix);
     LineReader reader;
     if (!open_data_file(reader, file_name)) return false;
 

@@ -26,6 +26,10 @@ bool open_data_file(LineReader& reader, const std::string& file_name) {
     return false;
 }
 
+std::string species_file(const std::string& prefix, const Species& species, const std::string& suffix) {
+    return prefix + species.name + suffix;
+}
+
 bool next_data_line(LineReader& reader, std::string& line) {
     if (!reader.next(line) || reader.read_error) return false;
     remove_final_cr(line);

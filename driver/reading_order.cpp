@@ -13,10 +13,6 @@ namespace {
 
 std::string append_underscore(const Species& species) { return species.name + "_"; }
 
-std::string species_file(const std::string& prefix, const Species& species, const std::string& suffix) {
-    return prefix + species.name + suffix;
-}
-
 bool announcing() { return console_below(3); }
 
 // An announcement that the reader's closing count completes on the same line.
