@@ -15,10 +15,8 @@ bool read_gene_info(int32_t species_index) {
     if (!open_data_file(reader, file_name)) return false;
 
     std::string line;
-    reader.next(line);
-    if (reader.read_error) return false;
+    if (!next_data_line(reader, line) && reader.read_error) return false;
     const bool heading_at_end = !reader.had_line_feed;
-    remove_final_cr(line);
     if (!read_heading_fields(species, line, file_name)) return false;
 
     // Columns that the rows fill; the count column after them always starts empty.
@@ -54,12 +52,13 @@ bool read_gene_info(int32_t species_index) {
 
     if (!heading_at_end) {
         for (;;) {
-            bool got = reader.next(line);
+            const bool got = next_data_line(reader, line);
             ++line_counter;
-            if (reader.read_error) return false;
-            if (!got) break;
+            if (!got) {
+                if (reader.read_error) return false;
+                break;
+            }
             const bool at_end = !reader.had_line_feed;
-            remove_final_cr(line);
 
             size_t position = 0;
             for (size_t column = 0; column < row_columns; ++column)

@@ -26,11 +26,11 @@ bool read_gene_pairs(int32_t species_index, bool paralogs) {
     int64_t line_number = 1;
     int64_t new_pairs = 0;
     for (;; ++line_number) {
-        bool got = reader.next(line);
-        if (reader.read_error) return false;
-        if (!got) break;
+        if (!next_data_line(reader, line)) {
+            if (reader.read_error) return false;
+            break;
+        }
         const bool at_end = !reader.had_line_feed;
-        remove_final_cr(line);
 
         size_t position = 0;
         next_token(line, position, true, first_name);

@@ -202,10 +202,8 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
     Species& second_species = settings.species[static_cast<size_t>(second)];
 
     std::string line;
-    reader.next(line);
-    if (reader.read_error) return false;
+    if (!next_data_line(reader, line) && reader.read_error) return false;
     const bool heading_at_end = !reader.had_line_feed;
-    remove_final_cr(line);
     size_t position = 0;
     std::string second_first;
     if (!read_first_block(first_species, line, position, second_first, file_name)) return false;
@@ -222,11 +220,11 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
     int32_t conflicts = 0;
     if (!heading_at_end) {
         for (;; ++line_number) {
-            bool got = reader.next(line);
-            if (reader.read_error) return false;
-            if (!got) break;
+            if (!next_data_line(reader, line)) {
+                if (reader.read_error) return false;
+                break;
+            }
             const bool at_end = !reader.had_line_feed;
-            remove_final_cr(line);
             position = 0;
 
             BlockResult result = read_row_block(first_species, line, position, first_row, first_contig_row);
