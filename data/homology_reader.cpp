@@ -30,6 +30,23 @@ int32_t missing_field(const Species& species) {
     return -1;
 }
 
+// Records the column's heading text and the field it holds (-1: none of the settings' fields).
+void add_column(Species& species, int32_t column, int32_t field, std::string text) {
+    if (field >= 0) species.field_column[static_cast<size_t>(field)] = column;
+    species.column_field.push_back(field);
+    species.column_names.push_back(std::move(text));
+}
+
+// True when a required field is absent from the species' block; process 0 says which.
+bool lacks_required_field(const Species& species, const std::string& file_name, const char* absent) {
+    int32_t missing = missing_field(species);
+    if (missing < 0) return false;
+    if (settings.process_rank == 0)
+        std::cout << "Required field '" << settings.field_names[static_cast<size_t>(missing)] << "' of "
+                  << species.name << absent << file_name << '\n';
+    return true;
+}
+
 // Compares the next heading columns with a stored layout; first_text, when
 // given, is the block's first column, already taken.
 bool compare_block(const Species& species, const std::string& heading, size_t& position,
@@ -74,18 +91,9 @@ bool read_first_block(Species& species, const std::string& heading, size_t& posi
         } else {
             field = named_field(text);
         }
-        if (field >= 0) species.field_column[static_cast<size_t>(field)] = column;
-        species.column_field.push_back(field);
-        species.column_names.push_back(std::move(text));
+        add_column(species, column, field, std::move(text));
     }
-    int32_t missing = missing_field(species);
-    if (missing >= 0) {
-        if (settings.process_rank == 0)
-            std::cout << "Required field '" << settings.field_names[static_cast<size_t>(missing)] << "' of "
-                      << species.name << " is absent from " << file_name << '\n';
-        return false;
-    }
-    return true;
+    return !lacks_required_field(species, file_name, " is absent from ");
 }
 
 // The second species' block, from its first column on. A missing required
@@ -94,24 +102,14 @@ bool read_second_block(Species& species, const std::string& heading, size_t& pos
                        const std::string& first_text, const std::string& file_name) {
     if (!species.column_names.empty())
         return compare_block(species, heading, position, &first_text, file_name);
-    species.field_column[0] = 0;
-    species.column_field.push_back(0);
-    species.column_names.push_back(first_text);
+    add_column(species, 0, 0, first_text);
     for (int32_t column = 1;; ++column) {
         std::string text = next_token(heading, position, true);
         if (text.empty()) break;
         int32_t field = named_field(text);
-        if (field >= 0) species.field_column[static_cast<size_t>(field)] = column;
-        species.column_field.push_back(field);
-        species.column_names.push_back(std::move(text));
+        add_column(species, column, field, std::move(text));
     }
-    int32_t missing = missing_field(species);
-    if (missing >= 0) {
-        if (settings.process_rank == 0)
-            std::cout << "Required field '" << settings.field_names[static_cast<size_t>(missing)] << "' of "
-                      << species.name << " is absent in " << file_name << '\n';
-        std::exit(3);
-    }
+    if (lacks_required_field(species, file_name, " is absent in ")) std::exit(3);
     return true;
 }
 
