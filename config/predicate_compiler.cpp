@@ -107,13 +107,16 @@ Value percent_value(const std::string& text, bool from_params, int32_t line_numb
     return Value::failed;
 }
 
+// A '%' text for an integer field: the number_params value, cut to an integer.
+Value percent_integer(const std::string& text, bool from_params, int32_t line_number, int32_t& field) {
+    double number = 0.0;
+    Value got = percent_value(text, from_params, line_number, number);
+    if (got == Value::set) field = to_int32(std::trunc(number));
+    return got;
+}
+
 Value read_integer(const std::string& text, bool from_params, int32_t line_number, int32_t& field) {
-    if (!text.empty() && text[0] == '%') {
-        double number = 0.0;
-        Value got = percent_value(text, from_params, line_number, number);
-        if (got == Value::set) field = to_int32(std::trunc(number));
-        return got;
-    }
+    if (!text.empty() && text[0] == '%') return percent_integer(text, from_params, line_number, field);
     const char* start = skip_blanks(text.c_str());
     if (!begins_integer(start)) return Value::none;
     long long number = std::strtoll(start, nullptr, 10);
@@ -125,12 +128,7 @@ Value read_integer(const std::string& text, bool from_params, int32_t line_numbe
 // parameter list reads a decimal number, the SET option and the word an integer.
 Value read_range(const std::string& text, bool decimal, bool from_params, int32_t line_number,
                  int32_t& field) {
-    if (!text.empty() && text[0] == '%') {
-        double number = 0.0;
-        Value got = percent_value(text, from_params, line_number, number);
-        if (got == Value::set) field = to_int32(std::trunc(number));
-        return got;
-    }
+    if (!text.empty() && text[0] == '%') return percent_integer(text, from_params, line_number, field);
     const char* start = skip_blanks(text.c_str());
     char* after = nullptr;
     double number = 0.0;
