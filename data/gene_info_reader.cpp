@@ -77,10 +77,7 @@ bool read_gene_info(int32_t species_index) {
                         print_format_error(line_counter, species);
                         return false;
                     }
-                    auto contig_entry = species.contigs.find(contig_row.name);
-                    if (contig_entry == species.contigs.end())
-                        contig_entry = species.contigs.emplace(contig_row.name, contig_row).first;
-                    Contig& contig = contig_entry->second;
+                    Contig& contig = stored_contig(species, contig_row);
                     gene_row.contig = &contig;
 
                     auto gene_entry = contig.genes.lower_bound(gene_row.name);

@@ -157,10 +157,7 @@ BlockResult read_row_block(const Species& species, const std::string& line, size
 Gene* store_row_gene(int32_t species_index, Gene& row, const Contig& contig_row, int32_t line_number,
                      int32_t& conflicts) {
     Species& species = settings.species[static_cast<size_t>(species_index)];
-    auto contig_entry = species.contigs.find(contig_row.name);
-    if (contig_entry == species.contigs.end())
-        contig_entry = species.contigs.emplace(contig_row.name, contig_row).first;
-    Contig& contig = contig_entry->second;
+    Contig& contig = stored_contig(species, contig_row);
     auto gene_entry = contig.genes.lower_bound(row.name);
     if (gene_entry == contig.genes.end() || gene_entry->first != row.name) {
         row.species = species_index;

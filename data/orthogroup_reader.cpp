@@ -60,10 +60,7 @@ bool read_row(const std::string& line, const Species& layout, GroupState& state,
     row_gene.species = species_entry->second;
     Species& species = settings.species[static_cast<size_t>(row_gene.species)];
 
-    auto contig_entry = species.contigs.find(row_contig.name);
-    if (contig_entry == species.contigs.end())
-        contig_entry = species.contigs.emplace(row_contig.name, row_contig).first;
-    Contig& contig = contig_entry->second;
+    Contig& contig = stored_contig(species, row_contig);
     row_gene.contig = &contig;
     auto gene_entry = contig.genes.find(row_gene.name);
     if (gene_entry == contig.genes.end()) gene_entry = contig.genes.emplace(row_gene.name, row_gene).first;

@@ -30,6 +30,12 @@ std::string species_file(const std::string& prefix, const Species& species, cons
     return prefix + species.name + suffix;
 }
 
+Contig& stored_contig(Species& species, const Contig& row) {
+    auto entry = species.contigs.find(row.name);
+    if (entry == species.contigs.end()) entry = species.contigs.emplace(row.name, row).first;
+    return entry->second;
+}
+
 bool next_data_line(LineReader& reader, std::string& line) {
     if (!reader.next(line) || reader.read_error) return false;
     remove_final_cr(line);

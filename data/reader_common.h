@@ -24,6 +24,9 @@ bool pair_listed(bool listing, const Gene* a, const Gene* b);
 // The name of a species' data file: prefix, species name, suffix.
 std::string species_file(const std::string& prefix, const Species& species, const std::string& suffix);
 
+// The species' contig of the row's name; a copy of the row when the species has none of that name yet.
+Contig& stored_contig(Species& species, const Contig& row);
+
 // Opens a data file; when it cannot be opened, process 0 prints "Can't open "
 // and the name on standard output and the result is false.
 bool open_data_file(LineReader& reader, const std::string& file_name);
