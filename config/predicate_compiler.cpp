@@ -491,13 +491,7 @@ bool compile_operation(Compiler& c, const std::string& line, size_t& position, c
     op.opcode = opcode;
     op.target = no_target;
     op.witness = opcode == OP_EOR ? 1 : (opcode == OP_EOS || opcode == OP_EAND) ? 0 : defaults.witness;
-    op.range = defaults.range;
-    op.bbh_flags = defaults.bbh_flags;
-    op.rank = defaults.rank;
-    op.score = defaults.score;
-    op.e_value = defaults.e_value;
-    op.hold1 = defaults.hold1;
-    op.hold2 = defaults.hold2;
+    copy_search_parameters(op, defaults);
     op.lambda = settings.lambda;
     if (comma != std::string::npos && !read_parameter_list(first.substr(comma + 1), n, op)) return false;
     apply_overrides(op.opcode);

@@ -49,16 +49,20 @@ Settings::Settings() {
 
 Settings settings;
 
+void copy_search_parameters(Operator& destination, const Operator& source) {
+    destination.range = source.range;
+    destination.bbh_flags = source.bbh_flags;
+    destination.rank = source.rank;
+    destination.score = source.score;
+    destination.e_value = source.e_value;
+    destination.hold1 = source.hold1;
+    destination.hold2 = source.hold2;
+}
+
 void apply_set(const Operator& set) {
     Operator& first = settings.predicate[0];
     first.witness = set.witness;
-    first.range = set.range;
-    first.bbh_flags = set.bbh_flags;
-    first.rank = set.rank;
-    first.score = set.score;
-    first.e_value = set.e_value;
-    first.hold1 = set.hold1;
-    first.hold2 = set.hold2;
+    copy_search_parameters(first, set);
     settings.lambda = set.lambda;
 }
 

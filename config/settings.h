@@ -68,6 +68,9 @@ struct Operator {
 
 void assign_operator(Operator& destination, const Operator& source);
 
+// The search parameters of an operator: range, BBH flags, rank, score, E-value, HOLD1 and HOLD2.
+void copy_search_parameters(Operator& destination, const Operator& source);
+
 // What a SET does: its witness, range, BBH flags, rank, score, E-value, HOLD1
 // and HOLD2 into operator 0 of the predicate, its lambda into the settings.
 void apply_set(const Operator& set);
