@@ -15,6 +15,15 @@ bool result_open = false;
 
 
 void mpi_start(int* argc, char*** argv) {
+    // Open MPI's shared-memory shared file pointer guards the pointer with a named
+    // semaphore called after the file's base name alone. Two jobs on one node that
+    // write files of the same name (result.txt in two folders) share it, and when one
+    // closes its file it unlinks the semaphore under the other, whose ranks can then
+    // move the pointer unguarded and overwrite each other's blocks. The lock-file
+    // implementation locks a file named after the full path and the job, so it is
+    // preferred; shared memory stays the fallback where file locks are not available.
+    // A priority the user set is left alone.
+    setenv("OMPI_MCA_sharedfp_sm_priority", "5", 0);
     MPI_Init(argc, argv);
     MPI_Comm_size(MPI_COMM_WORLD, &settings.process_count);
     MPI_Comm_rank(MPI_COMM_WORLD, &settings.process_rank);

@@ -54,6 +54,29 @@ std::string selected_line(const std::string& console) {
     return console.substr(at, console.find('\n', at) - at);
 }
 
+// A job's result lines after the heading, sorted (processes interleave their
+// blocks), each without the rank column that ends it; the ranks go to `ranks`.
+std::vector<std::string> sorted_job_lines(std::vector<std::string> lines, std::set<std::string>* ranks) {
+    lines.erase(lines.begin());
+    for (std::string& line : lines) {
+        std::size_t tab = line.rfind('\t');
+        EXPECT_NE(tab, std::string::npos) << line;
+        if (tab == std::string::npos) continue;
+        ranks->insert(line.substr(tab + 1));
+        line.erase(tab);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The golden result's lines after the heading, sorted.
+std::vector<std::string> sorted_golden_lines(const std::string& golden) {
+    std::vector<std::string> lines = lines_of(golden);
+    lines.erase(lines.begin());
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 class ExampleRun : public ::testing::TestWithParam<Example> {
 protected:
     std::string golden() const {
@@ -98,29 +121,19 @@ TEST_P(ExampleRun, MpiJobsWriteTheSameBlocks) {
     // A job of one process runs without MPI: the file is the golden one.
     EXPECT_EQ(run(test_util::mpirun(1)), expected);
 
-    std::vector<std::string> wanted = lines_of(expected);
-    std::string heading = wanted.front();
-    wanted.erase(wanted.begin());
-    std::sort(wanted.begin(), wanted.end());
+    std::vector<std::string> wanted = sorted_golden_lines(expected);
+    std::string heading = lines_of(expected).front();
     for (int processes : {2, 4}) {
         SCOPED_TRACE("processes: " + std::to_string(processes));
         test_util::RunResult console;
         std::vector<std::string> got = lines_of(run(test_util::mpirun(processes), &console));
         ASSERT_FALSE(got.empty());
         EXPECT_EQ(got.front(), heading + "\tMPI");
-        got.erase(got.begin());
         // Every line ends in a TAB and the writing rank; each rank took part.
         std::set<std::string> ranks;
-        for (std::string& line : got) {
-            std::size_t tab = line.rfind('\t');
-            ASSERT_NE(tab, std::string::npos) << line;
-            ranks.insert(line.substr(tab + 1));
-            line.erase(tab);
-        }
+        EXPECT_EQ(sorted_job_lines(got, &ranks), wanted);
         EXPECT_EQ(ranks.size(), static_cast<std::size_t>(processes));
         EXPECT_TRUE(ranks.count("0") && ranks.count(std::to_string(processes - 1)));
-        std::sort(got.begin(), got.end());
-        EXPECT_EQ(got, wanted);
         EXPECT_EQ(selected_line(console.out), selected_line(single.out));
     }
 }
@@ -131,6 +144,37 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::ValuesIn(examples),
                              name = name.substr(5, name.find('.') - 5);  // mode_<name>.ini
                              return name;
                          });
+
+// Jobs that run at the same time on one node and write result files of the
+// same name, each in its own folder, keep every block of their own. (The
+// shared-memory file pointer of the MPI library guards itself with a lock named
+// after the base name alone; jobs losing blocks to each other showed here.)
+TEST(ExampleConcurrentJobs, ResultFilesOfTheSameNameKeepEveryBlock) {
+    if (!test_util::have_mpi()) GTEST_SKIP() << "no vantrelmpi or mpirun";
+    std::string golden = test_util::read_file(test_util::source_file("tests/fixtures/examples/mode_c.txt"));
+    std::vector<std::string> wanted = sorted_golden_lines(golden);
+    ASSERT_FALSE(wanted.empty());
+    test_util::TempDir dir;
+    const int jobs = 6;
+    std::string command = "{ ";  // one list, so that every job runs in examples/
+    for (int job = 0; job < jobs; ++job) {
+        std::string folder = dir.file("job" + std::to_string(job));
+        std::filesystem::create_directory(folder);
+        command += "(" + test_util::mpirun(2) + " -G0 mode_c.ini " + relative(folder + "/result.txt") +
+                   " >/dev/null 2>&1) & ";
+    }
+    command += "wait; }";
+    for (int round = 0; round < 3; ++round) {
+        run_in(examples_dir(), command);
+        for (int job = 0; job < jobs; ++job) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", job " + std::to_string(job));
+            std::vector<std::string> got = lines_of(test_util::read_file(dir.file("job" + std::to_string(job) + "/result.txt")));
+            ASSERT_FALSE(got.empty());
+            std::set<std::string> ranks;
+            EXPECT_EQ(sorted_job_lines(got, &ranks), wanted);
+        }
+    }
+}
 
 // Bad runs: a data file that is missing and a configuration that does not
 // compile end with exit code 2 in every program; a broken configuration
