@@ -66,6 +66,18 @@ Output capture(Read read) {
     return output;
 }
 
+// A reader given a file that does not exist prints "Can't open " and the name
+// and fails; given a folder, which opens but cannot be read, it fails silently.
+template <typename Read>
+void expect_open_failures(Read read, const std::string& missing, const std::string& folder) {
+    Output absent = read(missing);
+    EXPECT_FALSE(absent.result);
+    EXPECT_EQ(absent.out, "Can't open " + missing + "\n");
+    Output unreadable = read(folder);
+    EXPECT_FALSE(unreadable.result);
+    EXPECT_EQ(unreadable.out + unreadable.err, "");
+}
+
 // The partners of a gene's list for a species, in list order; every link must
 // carry the values of pair-type evidence.
 inline Names pair_partners(const Gene* gene, int32_t species) {

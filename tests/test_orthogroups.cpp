@@ -15,6 +15,7 @@
 namespace {
 
 using reader_fixture::capture;
+using reader_fixture::expect_open_failures;
 using reader_fixture::Names;
 using reader_fixture::Output;
 using reader_fixture::pair_partners;
@@ -139,13 +140,7 @@ TEST(Orthogroups, HeadingsThatFail) {
     }
     TempDir dir;
     set_up();
-    Output missing = read(dir.file("none.txt"));
-    EXPECT_FALSE(missing.result);
-    EXPECT_EQ(missing.out, "Can't open " + dir.file("none.txt") + "\n");
-    // A file that opens but cannot be read: false without a message.
-    Output unreadable = read(dir.path.string());
-    EXPECT_FALSE(unreadable.result);
-    EXPECT_EQ(unreadable.out + unreadable.err, "");
+    expect_open_failures(read, dir.file("none.txt"), dir.path.string());
 }
 
 TEST(Orthogroups, LaterFiles) {
