@@ -27,17 +27,7 @@ repeat="${BENCH_REPEAT:-3}"
 out="$root/bench/out"
 mkdir -p "$out"
 
-need=()
-[ -x /usr/bin/time ] || need+=(time)
-command -v cmake >/dev/null 2>&1 || need+=(cmake)
-command -v g++ >/dev/null 2>&1 || need+=(g++)
-command -v mpirun >/dev/null 2>&1 || need+=(openmpi-bin libopenmpi-dev)
-command -v python3 >/dev/null 2>&1 || need+=(python3)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+bash "$root/scripts/install_packages.sh" time cmake g++ openmpi-bin libopenmpi-dev python3
 
 build="$root/build-bench"
 if [ ! -f "$build/CMakeCache.txt" ]; then

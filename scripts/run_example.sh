@@ -12,15 +12,7 @@ if [ ! -f "$root/examples/$config" ]; then
   exit 1
 fi
 
-need=()
-command -v g++ >/dev/null 2>&1 || need+=(g++)
-command -v cmake >/dev/null 2>&1 || need+=(cmake)
-command -v make >/dev/null 2>&1 || need+=(make)
-if [ ${#need[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+bash "$root/scripts/install_packages.sh" g++ cmake make
 
 build="$root/build-example"
 if [ ! -f "$build/CMakeCache.txt" ]; then
