@@ -4,6 +4,7 @@
 
 #include "config/settings.h"
 #include "driver/driver.h"
+#include "engine/trace.h"
 
 namespace {
 
@@ -17,15 +18,6 @@ struct BranchPoint {
 
     BranchPoint(int32_t pending) : adds(0), pending(pending), taken(false) {}
 };
-
-const std::string& target_name(int32_t target) {
-    static const std::string none;
-    if (target >= 0 && target < settings.species_count)
-        return settings.species[static_cast<size_t>(target)].name;
-    if (target < 0 && -static_cast<int64_t>(target) < static_cast<int64_t>(settings.taxa.size()))
-        return settings.taxa[static_cast<size_t>(-target)].name;
-    return none;
-}
 
 void print_longest_path() {
     const bool x_only = settings.output_x_only;

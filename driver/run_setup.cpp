@@ -7,42 +7,13 @@
 #include "config/settings.h"
 #include "driver/driver.h"
 #include "driver/mpi_layer.h"
+#include "engine/trace.h"
 
 std::vector<std::string> command_arguments;
 
 namespace {
 
 bool is_search_or_set(int32_t opcode) { return opcode == OP_SET || (opcode >= OP_IN && opcode <= OP_OVERBK); }
-
-// The name a target stands for in the listing.
-const char* target_name(int32_t target) {
-    if (target == no_target) return "";
-    if (target >= 0 && target < settings.species_count)
-        return settings.species[static_cast<size_t>(target)].name.c_str();
-    if (target < 0 && -static_cast<int64_t>(target) < static_cast<int64_t>(settings.taxa.size()))
-        return settings.taxa[static_cast<size_t>(-target)].name.c_str();
-    return "????????";
-}
-
-void print_jump(int32_t target) {
-    if (target == target_yes) std::cout << std::setw(4) << label_yes;
-    else if (target == target_no) std::cout << std::setw(4) << label_no;
-    else std::cout << std::setw(4) << target;
-}
-
-void print_fields(const Operator& op) {
-    std::cout << "   Fields:";
-    const int32_t fields = static_cast<int32_t>(settings.field_names.size()) < max_fields
-                               ? static_cast<int32_t>(settings.field_names.size())
-                               : max_fields;
-    for (int32_t position = 1; position <= max_fields; ++position) {
-        int32_t found = -1;
-        for (int32_t j = 0; j < fields && found < 0; ++j)
-            if (op.field_order[j] == position) found = j;
-        if (found < 0) break;
-        std::cout << (position == 1 ? " " : ",") << settings.field_names[static_cast<size_t>(found)];
-    }
-}
 
 void print_taxa() {
     for (const Taxon& taxon : settings.taxa) {
@@ -73,9 +44,9 @@ void print_predicate() {
         const char* keyword = op.opcode >= 0 && op.opcode < keyword_count ? keywords[op.opcode] : "????????";
         std::cout << std::right << std::setw(3) << k << "  " << keyword << " \t" << std::left << std::setw(16)
                   << target_name(op.target) << std::right;
-        print_jump(op.yes);
+        write_next(std::cout, op.yes);
         if (op.no == op.yes) std::cout << "    ";
-        else print_jump(op.no);
+        else write_next(std::cout, op.no);
         if (is_search_or_set(op.opcode)) {
             std::cout << "  " << std::setw(2) << op.witness << " " << op.range << std::setw(3) << op.bbh_flags
                       << std::fixed << std::setprecision(3) << std::setw(7) << op.rank << std::setw(6)
@@ -86,7 +57,7 @@ void print_predicate() {
         } else if (op.opcode == OP_EOR || op.opcode == OP_EOS || op.opcode == OP_EAND) {
             std::cout << "  " << std::setw(2) << op.witness;
         } else if (op.opcode == OP_ADD) {
-            print_fields(op);
+            write_field_list(std::cout, op);
         }
         std::cout << "\n";
     }

@@ -15,9 +15,6 @@ void write_slots(std::ostream& out, const Group& group) {
 
 void trace_x_line(const Gene& gene) { std::cerr << "\nX=" << gene.name << std::endl; }
 
-namespace {
-
-// Yes- and No-target column: the labels for -2 and -1, else the index.
 void write_next(std::ostream& out, int32_t next) {
     out << std::right << std::setw(4);
     if (next == target_yes)
@@ -55,8 +52,6 @@ void write_field_list(std::ostream& out, const Operator& op) {
             out << settings.field_names[static_cast<std::size_t>(field)];
     }
 }
-
-}  // namespace
 
 void trace_operator_header(int32_t index, const Operator& op, int32_t over_step) {
     std::ostream& out = std::cerr;

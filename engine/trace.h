@@ -12,6 +12,15 @@
 // and the gene's name, or a blank and 0 for an empty slot.
 void write_slots(std::ostream& out, const Group& group);
 
+// The pieces that the predicate listing and the operator header share.
+// A Yes- or No-target column, four wide and right-aligned: the labels for the
+// accept and reject targets, else the operator index.
+void write_next(std::ostream& out, int32_t next);
+// The name of an operator's target species or taxon; empty for none.
+const char* target_name(int32_t target);
+// "   Fields:" and the field names of an ADD in output order.
+void write_field_list(std::ostream& out, const Operator& op);
+
 // A line break, then "X=" and the reference gene's name.
 void trace_x_line(const Gene& gene);
 
