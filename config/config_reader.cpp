@@ -20,6 +20,12 @@ bool ConfigLines::next() {
     return true;
 }
 
+bool ConfigLines::next_content() {
+    while (next() && !is_header())
+        if (!is_comment(line)) return true;
+    return false;
+}
+
 void config_error(const std::string& message) {
     if (settings.process_rank == 0) std::cerr << message << std::endl;
 }
@@ -135,8 +141,7 @@ void read_logging_line(std::string& line) {
 }
 
 bool read_mode_section(ConfigLines& lines, bool& present) {
-    while (lines.next() && !lines.is_header()) {
-        if (is_comment(lines.line)) continue;
+    while (lines.next_content()) {
         if (!present) {
             present = true;
             read_mode_line(lines.line);
@@ -209,8 +214,7 @@ bool check_data_section() {
 }
 
 bool read_data_section(ConfigLines& lines, bool& present) {
-    while (lines.next() && !lines.is_header()) {
-        if (is_comment(lines.line)) continue;
+    while (lines.next_content()) {
         present = true;
         if (!read_data_line(lines.line)) return false;
     }
@@ -219,8 +223,7 @@ bool read_data_section(ConfigLines& lines, bool& present) {
 }
 
 bool read_fields_section(ConfigLines& lines, bool& present) {
-    while (lines.next() && !lines.is_header()) {
-        if (is_comment(lines.line)) continue;
+    while (lines.next_content()) {
         present = true;
         remove_final_cr(lines.line);
         size_t position = 0;
@@ -250,8 +253,7 @@ void store_taxon(Taxon& taxon) {
 
 bool read_species_section(ConfigLines& lines, bool& present) {
     Taxon taxon;
-    while (lines.next() && !lines.is_header()) {
-        if (is_comment(lines.line)) continue;
+    while (lines.next_content()) {
         present = true;
         remove_final_cr(lines.line);
         size_t position = 0;

@@ -22,6 +22,9 @@ struct ConfigLines {
     // has no line feed (that line is dropped) or after a read error.
     bool next();
     bool is_header() const { return !line.empty() && line[0] == '['; }
+    // The next line of the section that is not a comment; false at the next
+    // header (left in line) and wherever next() is false.
+    bool next_content();
 };
 
 // Prints a message of the configuration reader (error stream, rank 0 only).

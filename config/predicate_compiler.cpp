@@ -26,10 +26,7 @@ void expand_heading(std::string& heading) {
         std::string element = heading.substr(start, length);
         if (!first) {
             result += '\t';
-            if (!element.empty() && element[0] == '%') {
-                auto found = settings.text_params.find(element);
-                if (found != settings.text_params.end()) element = found->second;
-            }
+            replace_text_param(element);
         }
         result += element;
         first = false;
@@ -291,15 +288,6 @@ void define_label(Compiler& c, const std::string& name) {
     }
 }
 
-// A field-list item after %name replacement.
-std::string field_item(const std::string& item) {
-    if (!item.empty() && item[0] == '%') {
-        auto found = settings.text_params.find(item);
-        if (found != settings.text_params.end()) return found->second;
-    }
-    return item;
-}
-
 // Whether the item is the name or the alias of [fields] entry j.
 bool names_field(int32_t j, const std::string& item) {
     const size_t f = static_cast<size_t>(j);
@@ -327,8 +315,8 @@ bool set_field_order(Operator& op, const std::string& list, int32_t line_number)
     size_t start = leave_out ? 1 : 0;
     for (;;) {
         size_t comma = list.find(',', start);
-        std::string item =
-            field_item(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        replace_text_param(item);
         if (!item.empty() && leave_out) {
             // An item leaves out every entry it names.
             for (int32_t j = 0; j < fields; ++j)
@@ -608,8 +596,7 @@ bool resolve_targets(const Compiler& c) {
 
 bool compile_predicate(ConfigLines& lines, bool& present) {
     Compiler c;
-    while (lines.next() && !lines.is_header()) {
-        if (is_comment(lines.line)) continue;
+    while (lines.next_content()) {
         present = true;
         remove_final_cr(lines.line);
         c.line_number = lines.line_number;

@@ -92,10 +92,13 @@ void next_token(const std::string& line, size_t& position, bool data_mode, std::
         position = size;
     }
     if (!data_mode && token.size() >= 2 && token[0] == '/' && token[1] == '/') token.clear();
-    if (!token.empty() && token[0] == '%') {
-        auto parameter = settings.text_params.find(token);
-        if (parameter != settings.text_params.end()) token = parameter->second;
-    }
+    replace_text_param(token);
+}
+
+void replace_text_param(std::string& text) {
+    if (text.empty() || text[0] != '%') return;
+    auto parameter = settings.text_params.find(text);
+    if (parameter != settings.text_params.end()) text = parameter->second;
 }
 
 bool is_comment(const char* text) {

@@ -43,6 +43,9 @@ std::string next_token(const std::string& line, size_t& position, bool data_mode
 // The same into token, whose storage is reused: the readers call it for every column of every line.
 void next_token(const std::string& line, size_t& position, bool data_mode, std::string& token);
 
+// A text that equals a %name key of text_params becomes that key's text.
+void replace_text_param(std::string& text);
+
 // True when the first character that is not a space is ';' or "//" follows.
 bool is_comment(const char* text);
 bool is_comment(const std::string& text);
