@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <set>
 #include <vector>
 
 #include "config/settings.h"
@@ -11,13 +12,14 @@
 #include "driver/driver.h"
 
 namespace {
-// Same number of groups holding the same genes in the same slots.
-bool same_groups(const std::vector<Group>& a, const std::vector<Group>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t k = 0; k < a.size(); ++k)
-        for (int slot = 0; slot < 3; ++slot)
-            if (a[k].genes[slot] != b[k].genes[slot]) return false;
-    return true;
+// The genes of every slot of every group, in order: what the next evaluation of
+// the same gene reads of a result, so equal keys lead to equal successors.
+using GroupsKey = std::vector<const Gene*>;
+GroupsKey groups_key(const std::vector<Group>& groups) {
+    GroupsKey key;
+    key.reserve(groups.size() * 3);
+    for (const Group& group : groups) key.insert(key.end(), group.genes, group.genes + 3);
+    return key;
 }
 
 void show_progress(std::ostream& stream) {
@@ -47,7 +49,7 @@ int32_t run_main_loop() {
 
     const bool repeat = (settings.repeat_mode & 1) != 0;
     std::vector<Group> result_groups;
-    std::vector<Group> last_success;
+    std::set<GroupsKey> successes;  // of the gene being repeated
     for (Contig* contig : reference_contigs) {
         if (!contig->genes.empty()) {
             settings.gene_index = 0;
@@ -55,20 +57,19 @@ int32_t run_main_loop() {
             for (auto& [name, gene] : contig->genes) {
                 bool mine = settings.process_count == 1 ||
                             gene_number % settings.process_count == settings.process_rank;
-                bool repeated = false;
+                successes.clear();
                 while (mine) {
                     if (settings.process_rank == 0 && settings.progress_step != 0 &&
                         settings.gene_index % settings.progress_step == 0)
                         show_progress(progress);
                     if (!evaluate_predicate(&gene, result_groups)) break;
-                    // A repeat that finds again what the last success of this gene found
-                    // would go on for ever: it ends the repetition uncounted.
-                    if (repeated && same_groups(result_groups, last_success)) break;
+                    // Each evaluation depends only on the gene and the result before it, so a
+                    // repeat that finds again what an earlier success of this gene found would
+                    // cycle for ever: it ends the repetition uncounted.
+                    if (repeat && !successes.insert(groups_key(result_groups)).second) break;
                     ++selected_count;
                     write_result_block(&gene, result_groups);
                     if (!repeat) break;
-                    last_success = result_groups;
-                    repeated = true;
                 }
                 ++settings.gene_index;
                 ++gene_number;

@@ -138,6 +138,39 @@ TEST_P(ExampleRun, MpiJobsWriteTheSameBlocks) {
     }
 }
 
+// Repeat mode (-C1) searches each gene again after every success. The results
+// of the examples come back in cycles (in mode H a gene's triple, then the gene
+// alone, then the triple again): the run must still end, writing each distinct
+// block of a gene once and counting what it wrote.
+TEST_P(ExampleRun, RepeatModeEndsWithEveryBlockOnce) {
+    std::string result = dir.file("repeat.txt");
+    // A run that cycled would write without end: a file size limit (20 MB) and a
+    // time limit stop it.
+    auto outcome = run_in(examples_dir(), "(ulimit -f 20000; timeout 60 " + test_util::lite() + " -C1 -G0 " +
+                                              GetParam().config + " " + relative(result) + ")");
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+    std::vector<std::string> lines = lines_of(test_util::read_file(result));
+    ASSERT_FALSE(lines.empty());
+    lines.erase(lines.begin());
+    // Blocks of the standard form end in an empty line; in the one-line form a line is a block.
+    std::vector<std::string> blocks;
+    bool standard = std::find(lines.begin(), lines.end(), "") != lines.end();
+    std::string block;
+    for (const std::string& line : lines) {
+        if (!standard) {
+            blocks.push_back(line);
+        } else if (line.empty()) {
+            blocks.push_back(block);
+            block.clear();
+        } else {
+            block += line + "\n";
+        }
+    }
+    std::set<std::string> distinct(blocks.begin(), blocks.end());
+    EXPECT_EQ(distinct.size(), blocks.size());
+    EXPECT_EQ(selected_line(outcome.out), "Dmor candidate genes selected: " + std::to_string(blocks.size()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::ValuesIn(examples),
                          [](const ::testing::TestParamInfo<Example>& info) {
                              std::string name = info.param.config;
