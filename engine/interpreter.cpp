@@ -336,10 +336,7 @@ int32_t run_over(const Operator& op) {
         next = op.yes;
     } else {
         state.over_step = 0;
-        if (state.and_count >= 0) {
-            ++state.and_count;
-            if (state.tracing) trace_count_line("AND_count=", state.and_count);
-        }
+        count_search(false);
         empty_destination(group1, group0);
         next = op.no;
     }

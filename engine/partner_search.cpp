@@ -11,13 +11,11 @@
 
 namespace {
 
-const std::vector<HomologLink> no_links;
-
 // Candidate links of one slot: the source gene's own links toward the
 // species searched, or, with paralog expansion, a reused buffer that holds
 // them followed by their partners' paralogs.
 struct CandidateList {
-    const std::vector<HomologLink>* links = &no_links;
+    const std::vector<HomologLink>* links = nullptr;  // set by build_candidates
     std::vector<HomologLink> expanded;
     float best = 0.0f;  // best score of the list, for the forward test of rank mode 0
 };
@@ -134,7 +132,7 @@ Neighbours search_neighbours(Search& search, int32_t species) {
         const HomologLink& link1 = list1[index1];
         Gene* q = link1.partner;
         if (held_again(search, 1, held1, index1, q)) continue;
-        if (!passes_link_test(search, 1, link1) || q->contig != p->contig || q == p) continue;
+        if (q->contig != p->contig || q == p || !passes_link_test(search, 1, link1)) continue;
         working.genes[1] = q;
         if (count != 2) working.genes[2] = nullptr;
         if (q->species != p->species) report_other_species(*p, *q);
@@ -154,7 +152,7 @@ Neighbours search_neighbours(Search& search, int32_t species) {
             const HomologLink& link2 = list2[index2];
             Gene* r = link2.partner;
             if (held_again(search, 2, held2, index2, r)) continue;
-            if (!passes_link_test(search, 2, link2) || r->contig != p->contig || r == p || r == q) continue;
+            if (r->contig != p->contig || r == p || r == q || !passes_link_test(search, 2, link2)) continue;
             working.genes[2] = r;
             if (r->species != p->species) fail_other_species(*p, *r);
             exceeded = span_exceeded(working, search.range, search.direction);
