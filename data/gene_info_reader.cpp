@@ -94,7 +94,7 @@ bool read_gene_info(int32_t species_index) {
                     }
                     if (!settings.gene_map.try_emplace(protein, stored).second) {
                         ++errors;
-                        if (settings.process_rank == 0 && settings.effective_console_level() == 0)
+                        if (console_below(1))
                             std::cout << "Duplicate protein " << protein << " in line " << line_counter
                                       << '\n';
                     }

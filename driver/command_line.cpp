@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "config/settings.h"
+#include "data/reader_common.h"
 #include "driver/driver.h"
 #include "driver/mpi_layer.h"
 
@@ -19,18 +20,8 @@ const auto process_start = std::chrono::steady_clock::now();
 // read or the number does not fit in 32 bits.
 bool read_option_integer(const char* text, int32_t& value) {
     while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = (*text++ == '-');
-    if (*text < '0' || *text > '9') return false;
-    int64_t number = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        number = number * 10 + (*text - '0');
-        if (number > static_cast<int64_t>(INT32_MAX) + 1) return false;
-    }
-    if (negative) number = -number;
-    if (number < INT32_MIN || number > INT32_MAX) return false;
-    value = static_cast<int32_t>(number);
-    return true;
+    size_t position = 0;
+    return read_integer(text, position, value);
 }
 
 // The number of a parameter's value text: a decimal or exponent number,

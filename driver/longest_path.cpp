@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "config/settings.h"
+#include "data/reader_common.h"
 #include "driver/driver.h"
 #include "engine/trace.h"
 
@@ -90,7 +91,7 @@ void find_longest_path() {
         }
         if (++steps >= step_limit) break;
     }
-    if (settings.process_rank == 0 && settings.effective_console_level() <= 1) print_longest_path();
+    if (console_below(2)) print_longest_path();
 }
 
 void mark_needed_species() {
@@ -122,7 +123,7 @@ void mark_needed_species() {
             for (int32_t member : settings.taxa[static_cast<size_t>(-op.target)].members) mark(member);
         }
     }
-    if (settings.process_rank != 0 || settings.effective_console_level() > 1) return;
+    if (!console_below(2)) return;
     int32_t unneeded = 0;
     std::string names;
     for (const Species& species : settings.species) {
