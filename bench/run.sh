@@ -30,9 +30,7 @@ mkdir -p "$out"
 bash "$root/scripts/install_packages.sh" time cmake g++ openmpi-bin libopenmpi-dev python3
 
 build="$root/build-bench"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_32BIT=OFF -DVANTREL_TESTS=OFF >/dev/null
-fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_32BIT=OFF -DVANTREL_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target vantrellite vantrelmpi >/dev/null
 lite="$build/vantrellite"
 mpi="$build/vantrelmpi"

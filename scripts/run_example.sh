@@ -15,10 +15,8 @@ fi
 bash "$root/scripts/install_packages.sh" g++ cmake make
 
 build="$root/build-example"
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-        -DVANTREL_MPI=OFF -DVANTREL_32BIT=OFF -DVANTREL_TESTS=OFF >/dev/null
-fi
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+      -DVANTREL_MPI=OFF -DVANTREL_32BIT=OFF -DVANTREL_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target vantrellite >/dev/null
 
 # The configurations name their data relative to examples/.
