@@ -12,39 +12,8 @@
 
 namespace {
 
-// The first field from 1 on whose name equals the text, or -1.
-int32_t named_field(const std::string& text) {
-    for (int32_t i = 1; i < settings.field_count; ++i)
-        if (settings.field_names[static_cast<size_t>(i)] == text) return i;
-    return -1;
-}
-
 void print_invalid_heading(const std::string& file_name) {
     if (settings.process_rank == 0) std::cout << "Invalid heading in " << file_name << '\n';
-}
-
-// The first of the fields 0 to 5 without a column, or -1.
-int32_t missing_field(const Species& species) {
-    for (int32_t field = 0; field < 6; ++field)
-        if (species.field_column[static_cast<size_t>(field)] < 0) return field;
-    return -1;
-}
-
-// Records the column's heading text and the field it holds (-1: none of the settings' fields).
-void add_column(Species& species, int32_t column, int32_t field, std::string text) {
-    if (field >= 0) species.field_column[static_cast<size_t>(field)] = column;
-    species.column_field.push_back(field);
-    species.column_names.push_back(std::move(text));
-}
-
-// True when a required field is absent from the species' block; process 0 says which.
-bool lacks_required_field(const Species& species, const std::string& file_name, const char* absent) {
-    int32_t missing = missing_field(species);
-    if (missing < 0) return false;
-    if (settings.process_rank == 0)
-        std::cout << "Required field '" << settings.field_names[static_cast<size_t>(missing)] << "' of "
-                  << species.name << absent << file_name << '\n';
-    return true;
 }
 
 // Compares the next heading columns with a stored layout; first_text, when
@@ -89,7 +58,7 @@ bool read_first_block(Species& species, const std::string& heading, size_t& posi
             }
             field = 0;
         } else {
-            field = named_field(text);
+            field = named_field(text, 1);
         }
         add_column(species, column, field, std::move(text));
     }
@@ -106,7 +75,7 @@ bool read_second_block(Species& species, const std::string& heading, size_t& pos
     for (int32_t column = 1;; ++column) {
         std::string text = next_token(heading, position, true);
         if (text.empty()) break;
-        int32_t field = named_field(text);
+        int32_t field = named_field(text, 1);
         add_column(species, column, field, std::move(text));
     }
     if (lacks_required_field(species, file_name, " is absent in ")) std::exit(3);

@@ -42,33 +42,38 @@ bool next_data_line(LineReader& reader, std::string& line) {
     return true;
 }
 
+int32_t named_field(const std::string& text, int32_t first) {
+    for (int32_t i = first; i < settings.field_count; ++i)
+        if (settings.field_names[static_cast<size_t>(i)] == text) return i;
+    return -1;
+}
+
+void add_column(Species& species, int32_t column, int32_t field, std::string text) {
+    if (field >= 0) species.field_column[static_cast<size_t>(field)] = column;
+    species.column_field.push_back(field);
+    species.column_names.push_back(std::move(text));
+}
+
+bool lacks_required_field(const Species& species, const std::string& file_name, const char* absent) {
+    for (size_t field = 0; field < 6; ++field) {
+        if (species.field_column[field] >= 0) continue;
+        if (settings.process_rank == 0)
+            std::cout << "Required field '" << settings.field_names[field] << "' of " << species.name << absent
+                      << file_name << '\n';
+        return true;
+    }
+    return false;
+}
+
 bool read_heading_fields(Species& species, const std::string& heading, const std::string& file_name) {
-    const size_t fields = std::min(static_cast<size_t>(std::max(settings.field_count, 0)),
-                                   std::min(settings.field_names.size(), species.field_column.size()));
     size_t position = 0;
     for (int32_t column = 0;; ++column) {
         std::string text = next_token(heading, position, true);
         if (text.empty()) break;
-        int32_t field = -1;
-        for (size_t j = 0; j < fields; ++j)
-            if (settings.field_names[j] == text) {
-                field = static_cast<int32_t>(j);
-                species.field_column[j] = column;
-                break;
-            }
-        species.column_field.push_back(field);
-        species.column_names.push_back(std::move(text));
+        const int32_t field = named_field(text, 0);
+        add_column(species, column, field, std::move(text));
     }
-    for (size_t field = 0; field < 6; ++field) {
-        if (field < species.field_column.size() && species.field_column[field] >= 0) continue;
-        if (settings.process_rank == 0) {
-            const std::string name = field < settings.field_names.size() ? settings.field_names[field] : "";
-            std::cout << "Required field '" << name << "' of " << species.name << " is absent in "
-                      << file_name << '\n';
-        }
-        return false;
-    }
-    return true;
+    return !lacks_required_field(species, file_name, " is absent in ");
 }
 
 void print_format_error(int32_t line_number, const Species& species) {

@@ -35,6 +35,18 @@ bool open_data_file(LineReader& reader, const std::string& file_name);
 // the end of the file and after a read error (then reader.read_error is set).
 bool next_data_line(LineReader& reader, std::string& line);
 
+// The first [fields] entry from first on whose name equals the text, or -1.
+int32_t named_field(const std::string& text, int32_t first);
+
+// Records a heading column's text and the field it holds (-1: none) in the
+// species' column tables; a later column of a field replaces an earlier one.
+void add_column(Species& species, int32_t column, int32_t field, std::string text);
+
+// True when one of the fields 0 to 5 has no column in the species' tables;
+// process 0 has then printed "Required field '", its name, "' of ", the
+// species name, absent (" is absent in " or " is absent from ") and the file name.
+bool lacks_required_field(const Species& species, const std::string& file_name, const char* absent);
+
 // Reads a heading into the column tables of species, whose field_column holds
 // -1 for every field: the columns up to the first empty one, each carrying the
 // first field whose name it equals (a later column of the same field wins).
