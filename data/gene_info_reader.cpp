@@ -80,15 +80,13 @@ bool read_gene_info(int32_t species_index) {
                     Contig& contig = stored_contig(species, contig_row);
                     gene_row.contig = &contig;
 
-                    auto gene_entry = contig.genes.lower_bound(gene_row.name);
-                    Gene* stored;
-                    if (gene_entry == contig.genes.end() || gene_entry->first != gene_row.name) {
+                    bool created;
+                    Gene* stored = stored_gene(contig, gene_row, created);
+                    if (created) {
                         ++genes_created;
-                        stored = &contig.genes.emplace_hint(gene_entry, gene_row.name, gene_row)->second;
                         settings.gene_map.try_emplace(gene_row.name, stored);
                     } else {
                         // A further protein of a stored gene, whose name gene_map holds already.
-                        stored = &gene_entry->second;
                         if (gene_row.start < stored->start) stored->start = gene_row.start;
                         if (gene_row.end > stored->end) stored->end = gene_row.end;
                     }

@@ -127,15 +127,14 @@ Gene* store_row_gene(int32_t species_index, Gene& row, const Contig& contig_row,
                      int32_t& conflicts) {
     Species& species = settings.species[static_cast<size_t>(species_index)];
     Contig& contig = stored_contig(species, contig_row);
-    auto gene_entry = contig.genes.lower_bound(row.name);
-    if (gene_entry == contig.genes.end() || gene_entry->first != row.name) {
-        row.species = species_index;
-        row.contig = &contig;
-        Gene* stored = &contig.genes.emplace_hint(gene_entry, row.name, row)->second;
+    row.species = species_index;
+    row.contig = &contig;
+    bool created;
+    Gene* stored = stored_gene(contig, row, created);
+    if (created) {
         settings.gene_map.try_emplace(row.name, stored);
         return stored;
     }
-    Gene* stored = &gene_entry->second;
     if (stored->start != row.start || stored->end != row.end || stored->strand != row.strand) {
         ++conflicts;
         if (console_below(2))

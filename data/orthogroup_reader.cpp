@@ -62,9 +62,8 @@ bool read_row(const std::string& line, const Species& layout, GroupState& state,
 
     Contig& contig = stored_contig(species, row_contig);
     row_gene.contig = &contig;
-    auto gene_entry = contig.genes.find(row_gene.name);
-    if (gene_entry == contig.genes.end()) gene_entry = contig.genes.emplace(row_gene.name, row_gene).first;
-    Gene* gene = &gene_entry->second;
+    bool created;
+    Gene* gene = stored_gene(contig, row_gene, created);
 
     auto [mapped, entered] = settings.gene_map.try_emplace(row_gene.name, gene);
     if (entered || std::find(state.group.begin(), state.group.end(), mapped->second) == state.group.end())

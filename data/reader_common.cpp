@@ -36,6 +36,13 @@ Contig& stored_contig(Species& species, const Contig& row) {
     return entry->second;
 }
 
+Gene* stored_gene(Contig& contig, const Gene& row, bool& created) {
+    auto entry = contig.genes.lower_bound(row.name);
+    created = entry == contig.genes.end() || entry->first != row.name;
+    if (created) entry = contig.genes.emplace_hint(entry, row.name, row);
+    return &entry->second;
+}
+
 bool next_data_line(LineReader& reader, std::string& line) {
     if (!reader.next(line) || reader.read_error) return false;
     remove_final_cr(line);

@@ -27,6 +27,10 @@ std::string species_file(const std::string& prefix, const Species& species, cons
 // The species' contig of the row's name; a copy of the row when the species has none of that name yet.
 Contig& stored_contig(Species& species, const Contig& row);
 
+// The contig's gene of the row's name; when the contig has none of that name
+// yet, a copy of the row, and created is true.
+Gene* stored_gene(Contig& contig, const Gene& row, bool& created);
+
 // Opens a data file; when it cannot be opened, process 0 prints "Can't open "
 // and the name on standard output and the result is false.
 bool open_data_file(LineReader& reader, const std::string& file_name);
