@@ -30,8 +30,6 @@ bool read_gene_pairs(int32_t species_index, bool paralogs) {
             if (reader.read_error) return false;
             break;
         }
-        const bool at_end = !reader.had_line_feed;
-
         size_t position = 0;
         next_token(line, position, true, first_name);
         next_token(line, position, true, second_name);
@@ -53,7 +51,6 @@ bool read_gene_pairs(int32_t species_index, bool paralogs) {
                     progress << progress_erase << std::right << std::setw(9) << line_number;
             }
         }
-        if (at_end) break;
     }
     reader.close();
     if (show_progress) std::cout << progress_erase << std::right << std::setw(9) << new_pairs;

@@ -166,7 +166,6 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
 
     std::string line;
     if (!next_data_line(reader, line) && reader.read_error) return false;
-    const bool heading_at_end = !reader.had_line_feed;
     size_t position = 0;
     std::string second_first;
     if (!read_first_block(first_species, line, position, second_first, file_name)) return false;
@@ -181,39 +180,32 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
     Contig first_contig_row, second_contig_row;
     int32_t line_number = 2;
     int32_t conflicts = 0;
-    if (!heading_at_end) {
-        for (;; ++line_number) {
-            if (!next_data_line(reader, line)) {
-                if (reader.read_error) return false;
-                break;
-            }
-            const bool at_end = !reader.had_line_feed;
-            position = 0;
+    for (;; ++line_number) {
+        if (!next_data_line(reader, line)) {
+            if (reader.read_error) return false;
+            break;
+        }
+        position = 0;
 
-            BlockResult result = read_row_block(first_species, line, position, first_row, first_contig_row);
+        BlockResult result = read_row_block(first_species, line, position, first_row, first_contig_row);
+        if (result == BlockResult::complete) {
+            Gene* first_gene = store_row_gene(first, first_row, first_contig_row, line_number, conflicts);
+            result = read_row_block(second_species, line, position, second_row, second_contig_row);
             if (result == BlockResult::complete) {
-                Gene* first_gene = store_row_gene(first, first_row, first_contig_row, line_number, conflicts);
-                result = read_row_block(second_species, line, position, second_row, second_contig_row);
-                if (result == BlockResult::complete) {
-                    Gene* second_gene =
-                        store_row_gene(second, second_row, second_contig_row, line_number, conflicts);
-                    if (not_yet_linked(first_gene, second_gene)) link_both_ways(first_gene, second_gene);
-                    if (pair_listed(listing, first_gene, second_gene))
-                        std::cerr << first_species.name << '\t' << first_gene->name << '\t'
-                                  << second_species.name << '\t' << second_gene->name << "\t\n";
-                    if (show_progress && line_number % 1000 == 0) progress << line_number << "    \r";
-                } else if (result == BlockResult::format_error) {
-                    print_format_error(line_number, second_species);
-                    return false;
-                }
+                Gene* second_gene =
+                    store_row_gene(second, second_row, second_contig_row, line_number, conflicts);
+                if (not_yet_linked(first_gene, second_gene)) link_both_ways(first_gene, second_gene);
+                if (pair_listed(listing, first_gene, second_gene))
+                    std::cerr << first_species.name << '\t' << first_gene->name << '\t'
+                              << second_species.name << '\t' << second_gene->name << "\t\n";
+                if (show_progress && line_number % 1000 == 0) progress << line_number << "    \r";
             } else if (result == BlockResult::format_error) {
-                print_format_error(line_number, first_species);
+                print_format_error(line_number, second_species);
                 return false;
             }
-            if (at_end) {
-                ++line_number;
-                break;
-            }
+        } else if (result == BlockResult::format_error) {
+            print_format_error(line_number, first_species);
+            return false;
         }
     }
     reader.close();
