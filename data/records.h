@@ -54,10 +54,23 @@ struct Gene {
     Gene();  // one empty link list per species known at this moment
 };
 
+// The genes of a contig by position, so that a neighbour search looks only at
+// the genes near a gene instead of walking the whole contig.
+struct PositionIndex {
+    struct Entry {
+        int64_t low;      // the smaller of start and end
+        uint32_t rank;    // position of the gene in name order
+    };
+    std::vector<Entry> by_low;  // ascending low, then rank
+    std::vector<Gene*> by_name;  // the genes in name order
+    int64_t widest = 0;          // largest difference of end and start of any gene
+};
+
 struct Contig {
     std::string name;
     std::map<std::string, Gene> genes;  // byte order of the gene names
     bool trace = false;
+    PositionIndex positions;  // built by index_positions once the genes are read
 };
 
 struct Species {
@@ -100,6 +113,13 @@ void add_link(Gene* holder, const HomologLink& link);
 
 // Renews the index of a gene's long lists after their order changed.
 void rebuild_link_index(Gene* gene);
+
+// Builds the position index of every contig of every species; the genes and
+// their coordinates must not change afterwards.
+void index_positions();
+
+// True when the contig's position index holds its genes.
+bool has_position_index(const Contig& contig);
 
 // Forgets the memo of not_yet_linked (tests run several data sets in one process).
 void reset_link_memo();

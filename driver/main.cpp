@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
 
     if (!read_data_files()) std::exit(2);
     set_paralog_counts();
+    index_positions();  // the genes are all read: the neighbour searches may look them up by position
 
     write_heading();
     print_statistics();

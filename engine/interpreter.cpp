@@ -1,9 +1,11 @@
 #include "engine/interpreter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "data/reader_common.h"
 #include "engine/trace.h"
@@ -23,7 +25,7 @@ struct SearchFrame {
     int32_t source_number;  // 0: group0 into group1; 2: group2 into group3
     int32_t kind;
     const Operator& op;
-    GeneMap& genes;
+    Contig& contig;  // of the source's slot-0 gene
     int32_t limit;
     int32_t direction;
 };
@@ -42,6 +44,45 @@ bool too_wide(const SearchFrame& frame, bool may_write) {
     if (may_write && evaluation.tracing && (!exceeded || settings.trace_source_spans))
         trace_span_line(frame.source_number, frame.source, frame.limit, exceeded);
     return exceeded;
+}
+
+// The genes that a neighbour slot of the source tries, in name order. With a
+// position index, and unless failed span tests are traced, only the genes whose
+// smaller coordinate lies in the window outside of which no gene passes the span
+// test with the slot-0 gene; else every gene of the contig. The window bounds
+// follow from each span rule for genes of any orientation, widened by the
+// contig's widest gene (64-bit arithmetic, so no limit overflows).
+void neighbour_candidates(const SearchFrame& frame, std::vector<Gene*>& near) {
+    near.clear();
+    const Contig& contig = frame.contig;
+    const Gene* g0 = frame.source.genes[0];
+    if (g0 == nullptr || !has_position_index(contig) || (evaluation.tracing && settings.trace_source_spans)) {
+        for (auto& [name, gene] : frame.contig.genes) near.push_back(&gene);
+        return;
+    }
+    const PositionIndex& index = contig.positions;
+    const int64_t start0 = g0->start, end0 = g0->end, limit = frame.limit, widest = index.widest;
+    int64_t from, to;
+    if (settings.span_by_extent) {
+        // max(end0, end) - min(start0, start) <= limit
+        from = end0 - limit - widest;
+        to = start0 + limit;
+    } else if (settings.span_by_centres) {
+        // |(start0 + end0) - (start + end)| <= 2 limit
+        from = (start0 + end0 - 2 * limit - widest) / 2 - 1;
+        to = (start0 + end0 + 2 * limit) / 2 + 1;
+    } else {
+        // the gap after the earlier gene <= limit
+        from = std::min(start0 - widest, start0 - limit - widest);
+        to = std::max(end0 + limit, start0);
+    }
+    static std::vector<uint32_t> ranks;
+    ranks.clear();
+    auto entry = std::lower_bound(index.by_low.begin(), index.by_low.end(), from,
+                                  [](const PositionIndex::Entry& e, int64_t low) { return e.low < low; });
+    for (; entry != index.by_low.end() && entry->low <= to; ++entry) ranks.push_back(entry->rank);
+    std::sort(ranks.begin(), ranks.end());
+    for (uint32_t rank : ranks) near.push_back(index.by_name[rank]);
 }
 
 // Walks the neighbour configurations of the source in gene-name order and
@@ -69,18 +110,22 @@ bool configuration_search(const SearchFrame& frame) {
             return search(frame);
         }
         evaluation.search_case = 4;
-        for (auto& [name, gene] : frame.genes) {
-            if (&gene == first || &gene == source.genes[1]) continue;
-            source.genes[2] = &gene;
+        static std::vector<Gene*> near;
+        neighbour_candidates(frame, near);
+        for (Gene* gene : near) {
+            if (gene == first || gene == source.genes[1]) continue;
+            source.genes[2] = gene;
             if (too_wide(frame, true)) continue;
             load_slot_limits(source, 2);
             if (search(frame)) return true;
         }
         return false;
     }
-    for (auto one = frame.genes.begin(); one != frame.genes.end(); ++one) {
-        if (&one->second == first) continue;
-        source.genes[1] = &one->second;
+    static std::vector<Gene*> near;
+    neighbour_candidates(frame, near);
+    for (size_t one = 0; one < near.size(); ++one) {
+        if (near[one] == first) continue;
+        source.genes[1] = near[one];
         if (too_wide(frame, count == 2)) continue;
         load_slot_limits(source, 1);
         if (count == 2) {
@@ -95,9 +140,9 @@ bool configuration_search(const SearchFrame& frame) {
             continue;
         }
         evaluation.search_case = 1;
-        for (auto two = std::next(one); two != frame.genes.end(); ++two) {
-            if (&two->second == first) continue;
-            source.genes[2] = &two->second;
+        for (size_t two = one + 1; two < near.size(); ++two) {
+            if (near[two] == first) continue;
+            source.genes[2] = near[two];
             if (too_wide(frame, true)) continue;
             load_slot_limits(source, 2);
             if (search(frame)) return true;
@@ -161,8 +206,8 @@ int32_t run_in_family(const Operator& op) {
         group1.genes[0] = state.previous_result[state.repeat_cursor + 1].genes[0];
         group1.resume_slots = 1;
     }
-    GeneMap& genes = state.reference_gene->contig->genes;
-    SearchFrame frame{group0, group1, 0, kind, op, genes, state.reference_range, state.direction};
+    SearchFrame frame{group0, group1, 0, kind, op, *state.reference_gene->contig, state.reference_range,
+                      state.direction};
     bool found = configuration_search(frame);
     trace_search_end(found, 0, group0, state.reference_range, group1, op.range);
     int32_t next;
@@ -195,7 +240,7 @@ int32_t run_in2(const Operator& op) {
     group3.gene_count = op.witness + 1;
     bool found = false;
     if (source != nullptr) {
-        SearchFrame frame{group2, group3, 2, kind, op, source->contig->genes, state.in2_range, 0};
+        SearchFrame frame{group2, group3, 2, kind, op, *source->contig, state.in2_range, 0};
         found = configuration_search(frame);
     }
     trace_search_end(found, 2, group2, state.in2_range, group3, op.range);
@@ -222,9 +267,9 @@ bool over_slot2_loop(const SearchFrame& frame, int32_t search_case) {
     Evaluation& state = evaluation;
     Group& source = frame.source;
     while (true) {
-        if (state.slot2_cursor == frame.genes.end()) {
+        if (state.slot2_cursor == frame.contig.genes.end()) {
             source.genes[2] = nullptr;
-            state.slot2_cursor = frame.genes.begin();
+            state.slot2_cursor = frame.contig.genes.begin();
             return false;
         }
         Gene* gene = &state.slot2_cursor->second;
@@ -251,9 +296,9 @@ bool over_slot1_loop(const SearchFrame& frame, bool slot2_held) {
     Group& source = frame.source;
     int32_t count = source.gene_count;
     while (true) {
-        if (state.slot1_cursor == frame.genes.end()) {
+        if (state.slot1_cursor == frame.contig.genes.end()) {
             source.genes[1] = nullptr;
-            state.slot1_cursor = frame.genes.begin();
+            state.slot1_cursor = frame.contig.genes.begin();
             return false;
         }
         Gene* gene = &state.slot1_cursor->second;
@@ -307,7 +352,7 @@ int32_t run_over(const Operator& op) {
     state.in2_range = op.range;
     state.over_visited = true;
 
-    SearchFrame frame{group0, group1, 0, kind, op, genes, state.reference_range, 0};
+    SearchFrame frame{group0, group1, 0, kind, op, *state.reference_gene->contig, state.reference_range, 0};
     bool slot1_held = (op.hold1 & 2) != 0;
     bool slot2_held = (op.hold1 & 4) != 0;
     int32_t count = group0.gene_count;
