@@ -1,6 +1,7 @@
 // The result file: the heading line and one block of lines per selection,
 // each written in one write (the stream alone, the shared MPI file pointer
 // in a job of several processes).
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <iostream>
@@ -37,9 +38,13 @@ const Operator& path_operator(size_t p) {
 // position in field order. Positions outside 1 to 32 are not output.
 template <typename Visit>
 void for_each_output_field(const Operator& op, Visit visit) {
-    for (int32_t position = 1; position <= max_fields; ++position)
-        for (int32_t j = 0; j < max_fields; ++j)
-            if (op.field_order[j] == position) visit(j);
+    int32_t fields[max_fields];
+    int32_t count = 0;
+    for (int32_t j = 0; j < max_fields; ++j)
+        if (op.field_order[j] >= 1 && op.field_order[j] <= max_fields) fields[count++] = j;
+    std::stable_sort(fields, fields + count,
+                     [&op](int32_t a, int32_t b) { return op.field_order[a] < op.field_order[b]; });
+    for (int32_t k = 0; k < count; ++k) visit(fields[k]);
 }
 
 int32_t output_field_count(const Operator& op) {
