@@ -7,6 +7,7 @@
 #   BENCH_GENES=3000 bench/run.sh   a quicker, smaller run
 #   BENCH_MODES="h q" BENCH_PROCESSES="1 4"   a choice of modes and process counts
 #   BENCH_REPEAT=1 bench/run.sh   one run per figure instead of the fastest of three
+#   BENCH_RANGE=25K bench/run.sh   the neighbour window of modes H and A (default 1000K)
 #
 # Data go to bench/data/genes<N>/ (generated once per size), logs and the report to
 # bench/out/.  For every mode the script times:
@@ -24,6 +25,7 @@ extra_hits="${BENCH_EXTRA_HITS:-8}"
 processes="${BENCH_PROCESSES:-1 2 4}"
 modes="${BENCH_MODES:-h a q}"
 repeat="${BENCH_REPEAT:-3}"
+range="${BENCH_RANGE:-1000K}"
 out="$root/bench/out"
 mkdir -p "$out"
 
@@ -49,6 +51,8 @@ generate() {
 }
 
 # write_configs <folder>: the three configurations, each also as a reading run.
+# H and A take neighbours within BENCH_RANGE (1 Mb): a window of 25 kb leaves
+# too little evaluation (0.1-0.3 s) to time its speed-up apart from reading.
 write_configs() {
   local folder="$1"
   local fields7=$'Protein\nGene\nContig\nStart\nEnd\nStrand\nProduct'
@@ -65,7 +69,7 @@ $fields7
 [species]
 $four
 [predicate]
-SET	WIT=2	RANGE=25K	HOLD1=7
+SET	WIT=2	RANGE=$range	HOLD1=7
 BOR
 IN	Pvar
 IN	Lsil
@@ -90,7 +94,7 @@ $fields7
 [species]
 $four
 [predicate]
-SET	WIT=2	RANGE=25K	EVAL=1e-10	LAMBDA=1.2
+SET	WIT=2	RANGE=$range	EVAL=1e-10	LAMBDA=1.2
 INBK,,,1	Pvar	-NO
 ADD	Dmor	Gene,Contig,Start,End,Strand,Product
 ADD	Pvar	Gene,Contig,Start,End,Strand
@@ -198,7 +202,7 @@ generate "${folder[tenth]}" "$tenth"
 write_configs "${folder[full]}"
 write_configs "${folder[tenth]}"
 
-say "Benchmark: $species species, $genes ancestral genes each (tenth: $tenth); $(nproc) cores;" \
+say "Benchmark: $species species, $genes ancestral genes each (tenth: $tenth); H and A within $range; $(nproc) cores;" \
     "load $(cut -d' ' -f1-3 /proc/loadavg); fastest of $repeat runs; $(date -u)"
 for mode in $modes; do
   upper=$(echo "$mode" | tr a-z A-Z)
