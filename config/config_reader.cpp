@@ -27,7 +27,7 @@ bool ConfigLines::next_content() {
 }
 
 void config_error(const std::string& message) {
-    if (settings.process_rank == 0) std::cerr << message << std::endl;
+    if (settings.process_rank == 0) error_line(message);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "config/settings.h"
 
+#include <iostream>
 #include <new>
 
 const char* const program_version = "6.31";
@@ -70,4 +71,11 @@ void reset_settings() {
     settings.~Settings();
     new (&settings) Settings();
     current_operator = 0;
+}
+
+void error_line(const std::string& text) {
+    std::string line = text;
+    line += '\n';
+    std::cerr.write(line.data(), static_cast<std::streamsize>(line.size()));
+    std::cerr.flush();
 }

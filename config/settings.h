@@ -156,3 +156,8 @@ extern Settings settings;
 
 // Puts every field back to its default (tests build several runs in one process).
 void reset_settings();
+
+// Writes text and a line feed to the error stream in one write. The error
+// stream is unbuffered, so a message written in pieces could be split by the
+// lines that an MPI launcher prints when another process of the job ends.
+void error_line(const std::string& text);

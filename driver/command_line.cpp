@@ -55,7 +55,7 @@ double parameter_number(const std::string& text) {
 bool add_parameter(const std::string& argument) {
     size_t equals = argument.find('=');
     if (equals == std::string::npos) {
-        std::cerr << "Invalid command line parameter: " << argument << std::endl;
+        error_line("Invalid command line parameter: " + argument);
         return false;
     }
     std::string key = argument.substr(0, equals);
@@ -66,7 +66,7 @@ bool add_parameter(const std::string& argument) {
 }
 
 void invalid_option(const std::string& shown) {
-    if (settings.process_rank == 0) std::cerr << "Invalid command line option: " << shown << std::endl;
+    if (settings.process_rank == 0) error_line("Invalid command line option: " + shown);
 }
 
 // One option argument; returns 0 or the exit code.

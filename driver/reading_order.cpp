@@ -29,7 +29,7 @@ void end_announcement() {
 }
 
 bool report_error(const char* message, const std::string& name) {
-    if (settings.process_rank == 0) std::cerr << message << name << '\n';
+    if (settings.process_rank == 0) error_line(message + name);
     return false;
 }
 

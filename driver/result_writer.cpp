@@ -165,7 +165,7 @@ void build_standard_block(const Gene* gene, const std::vector<Group>& result_gro
 }  // namespace
 
 void report_lost_write() {
-    std::cerr << "Can't write " << result_name << std::endl;
+    error_line("Can't write " + result_name);
     std::exit(3);
 }
 

@@ -65,7 +65,7 @@ void print_predicate() {
 
 int set_up_run(const std::string& config_file_name, const std::string& result_file_name) {
     if (!read_config(config_file_name)) {
-        if (settings.process_rank == 0) std::cerr << "Config file error." << std::endl;
+        if (settings.process_rank == 0) error_line("Config file error.");
         return 2;
     }
     // The result file is opened only now, so a configuration error leaves an old one untouched.
@@ -77,7 +77,7 @@ int set_up_run(const std::string& config_file_name, const std::string& result_fi
         opened = mpi_open_result(result_file_name);
     }
     if (!opened) {
-        if (settings.process_rank == 0) std::cerr << "Can't open " << result_file_name << std::endl;
+        if (settings.process_rank == 0) error_line("Can't open " + result_file_name);
         return 3;
     }
     if (settings.process_rank != 0) return 0;

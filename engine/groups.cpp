@@ -34,7 +34,7 @@ void load_slot_limits(Group& group, int slot) {
         int32_t mask = slot_flag_mask[slot];
         group.slot_flags = (group.slot_flags & ~mask) | (op.bbh_flags & mask);
     } else if (settings.process_rank == 0) {
-        std::cerr << "Group of more than 3 genes has not been implemented yet." << std::endl;
+        error_line("Group of more than 3 genes has not been implemented yet.");
     }
 }
 

@@ -441,8 +441,7 @@ bool runtime_error(const char* text) {
     }
     message += text;
     message += std::to_string(current_operator);
-    message += '\n';
-    std::cerr << message << std::flush;
+    error_line(message);
     finish_evaluation();
     return false;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <vector>
 
 #include "config/settings.h"
@@ -106,9 +107,11 @@ void report_other_species(const Gene& p, const Gene& q) {
 }
 
 [[noreturn]] void fail_other_species(const Gene& p, const Gene& r) {
-    if (settings.process_count > 1) std::cerr << '[' << settings.process_rank << "] ";
-    std::cerr << "Internal error: genes X',Z' from different species " << p.species << ',' << r.species
-              << std::endl;
+    std::string message;
+    if (settings.process_count > 1) message = '[' + std::to_string(settings.process_rank) + "] ";
+    message += "Internal error: genes X',Z' from different species " + std::to_string(p.species) + ',' +
+               std::to_string(r.species);
+    error_line(message);
     std::exit(4);
 }
 
