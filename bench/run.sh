@@ -9,6 +9,10 @@
 #   BENCH_REPEAT=1 bench/run.sh   one run per figure instead of the fastest of three
 #   BENCH_RANGE=25K bench/run.sh   the neighbour window of modes H and A (default 1000K)
 #
+# The repeats are interleaved: round 1 of every timed run of a mode, then round 2 of
+# all, and so on, keeping the fastest of each; a slow spell of the machine then
+# touches all figures of a mode alike instead of all repeats of one figure.
+#
 # Data go to bench/data/genes<N>/ (generated once per size), logs and the report to
 # bench/out/.  For every mode the script times:
 #   - cat of the input files the run reads (the floor for reading);
@@ -16,6 +20,7 @@
 #     (GOTO NO before the first search), so only reading and set-up remain;
 #   - the whole run; evaluation time = whole run - reading run;
 # with vantrellite, and with vantrelmpi under mpirun -np 1, 2 and 4.
+# mpirun runs with --bind-to none: processes are left unbound so that no run is pinned to the busiest core.
 # Peak memory comes from /usr/bin/time -v (per process under mpirun).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -143,40 +148,37 @@ EOF
   done
 }
 
-# timed <log> <command...>: runs the command in the current folder BENCH_REPEAT
-# times and prints "seconds peak_kb_max peak_kb_sum" of the fastest run; every
-# process writes its own time report.
-timed() {
-  local log="$1"; shift
-  local best="" best_max=0 best_sum=0 round
-  for ((round = 0; round < repeat; round++)); do
-    rm -f "$log".time.*
-    local begin end seconds
-    begin=$EPOCHREALTIME
-    "$@" >"$log" 2>"$log.err" || { echo "failed: $* (see $log.err)" >&2; exit 1; }
-    end=$EPOCHREALTIME
-    seconds=$(calc "$end - $begin")
-    local kb_max=0 kb_sum=0 kb f
-    for f in "$log".time.*; do
-      [ -f "$f" ] || continue
-      kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$f")
-      kb_sum=$((kb_sum + kb))
-      [ "$kb" -gt "$kb_max" ] && kb_max=$kb
-    done
-    if [ -z "$best" ] || [ "$(calc "$seconds < $best")" = 1 ]; then
-      best=$seconds best_max=$kb_max best_sum=$kb_sum
-    fi
+# measure <key> <folder> <log> <command...>: one run of the command in <folder>;
+# keeps in best_s, best_max and best_sum[<key>] the seconds, peak kB of the largest
+# process and peak kB of all processes of the fastest run so far.  Every process
+# writes its own time report.
+measure() {
+  local key="$1" dir="$2" log="$3"; shift 3
+  cd "$dir"
+  rm -f "$log".time.*
+  local begin end seconds kb_max=0 kb_sum=0 kb f
+  begin=$EPOCHREALTIME
+  "$@" >"$log" 2>"$log.err" || { echo "failed: $* (see $log.err)" >&2; exit 1; }
+  end=$EPOCHREALTIME
+  seconds=$(calc "$end - $begin")
+  for f in "$log".time.*; do
+    [ -f "$f" ] || continue
+    kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$f")
+    kb_sum=$((kb_sum + kb))
+    [ "$kb" -gt "$kb_max" ] && kb_max=$kb
   done
-  echo "$best $best_max $best_sum"
+  if [ -z "${best_s[$key]:-}" ] || [ "$(calc "$seconds < ${best_s[$key]}")" = 1 ]; then
+    best_s[$key]=$seconds best_max[$key]=$kb_max best_sum[$key]=$kb_sum
+  fi
 }
 
 # A program run, alone or under mpirun, with /usr/bin/time around each process.
-run_lite() {  # log config
-  timed "$1" /usr/bin/time -v -o "$1.time.0" "$lite" -Q2 -G0 "$2" result.txt
+run_lite() {  # key folder log config
+  measure "$1" "$2" "$3" /usr/bin/time -v -o "$3.time.0" "$lite" -Q2 -G0 "$4" result.txt
 }
-run_mpi() {   # log config processes
-  timed "$1" mpirun --oversubscribe -np "$3" bash -c \
-    '/usr/bin/time -v -o "$0.time.${OMPI_COMM_WORLD_RANK:-0}" "$@"' "$1" "$mpi" -Q2 -G0 "$2" result.txt
+run_mpi() {   # key log config processes; always on the full data set
+  measure "$1" "${folder[full]}" "$2" mpirun --oversubscribe --bind-to none -np "$4" bash -c \
+    '/usr/bin/time -v -o "$0.time.${OMPI_COMM_WORLD_RANK:-0}" "$@"' "$2" "$mpi" -Q2 -G0 "$3" result.txt
 }
 
 # The input files a run reads, from its reading announcements.
@@ -208,19 +210,37 @@ for mode in $modes; do
   upper=$(echo "$mode" | tr a-z A-Z)
   say ""
   say "== Mode $upper"
-  declare -A read_s=() lines=() bytes=()
+  declare -A read_s=() lines=() bytes=() files=() cat_s=()
   for set in tenth full; do
     cd "${folder[$set]}"
     # Which files this mode reads, and their size.
     "$lite" -G0 "bench_${mode}_read.ini" result.txt >"$out/${mode}_${set}_files.log" 2>/dev/null
     mapfile -t inputs < <(files_read "$out/${mode}_${set}_files.log")
+    files[$set]=${#inputs[@]}
     lines[$set]=$(cat "${inputs[@]}" | wc -l)
     bytes[$set]=$(cat "${inputs[@]}" | wc -c)
     begin=$EPOCHREALTIME; cat "${inputs[@]}" >/dev/null; end=$EPOCHREALTIME
-    cat_s=$(calc "$end - $begin")
-    read -r read_s[$set] read_kb _ < <(run_lite "$out/${mode}_${set}_read.log" "bench_${mode}_read.ini")
-    say "$set: ${#inputs[@]} files, ${lines[$set]} lines, $((bytes[$set] / 1048576)) MiB;" \
-        "cat $(fmt "$cat_s")s; reading run $(fmt "${read_s[$set]}")s" \
+    cat_s[$set]=$(calc "$end - $begin")
+  done
+
+  # The timed runs of this mode, round by round, so that a slow spell falls on all of them.
+  declare -A best_s=() best_max=() best_sum=()
+  for ((round = 0; round < repeat; round++)); do
+    for set in tenth full; do
+      run_lite "${set}_read" "${folder[$set]}" "$out/${mode}_${set}_read.log" "bench_${mode}_read.ini"
+    done
+    run_lite whole "${folder[full]}" "$out/${mode}_whole.log" "bench_${mode}.ini"
+    for np in $processes; do
+      run_mpi "np${np}_read" "$out/${mode}_np${np}_read.log" "bench_${mode}_read.ini" "$np"
+      run_mpi "np${np}_whole" "$out/${mode}_np${np}_whole.log" "bench_${mode}.ini" "$np"
+    done
+  done
+
+  for set in tenth full; do
+    read_s[$set]=${best_s[${set}_read]}
+    read_kb=${best_max[${set}_read]}
+    say "$set: ${files[$set]} files, ${lines[$set]} lines, $((bytes[$set] / 1048576)) MiB;" \
+        "cat $(fmt "${cat_s[$set]}")s; reading run $(fmt "${read_s[$set]}")s" \
         "($(fmt "$(calc "${lines[$set]} / ${read_s[$set]}")" 0) lines/s), peak $((read_kb / 1024)) MiB"
   done
   growth=$(calc "${read_s[full]} / ${read_s[tenth]}")
@@ -228,9 +248,9 @@ for mode in $modes; do
   say "reading growth: $(fmt "$line_ratio" 1)x the lines took $(fmt "$growth" 1)x the time" \
       "(target: at most $(fmt "$(calc "$line_ratio * 1.1")" 1)x)"
 
-  cd "${folder[full]}"
   genes_ref=$(sed -n 's/^Dmor in total: [0-9]* contigs, \([0-9]*\) genes\.$/\1/p' "$out/${mode}_full_files.log")
-  read -r whole_s whole_kb _ < <(run_lite "$out/${mode}_whole.log" "bench_${mode}.ini")
+  whole_s=${best_s[whole]}
+  whole_kb=${best_max[whole]}
   eval_s=$(calc "$whole_s - ${read_s[full]}")
   selected=$(sed -n 's/^Dmor candidate genes selected: //p' "$out/${mode}_whole.log")
   say "vantrellite: whole run $(fmt "$whole_s")s = reading $(fmt "${read_s[full]}")s + evaluation $(fmt "$eval_s")s;" \
@@ -238,15 +258,17 @@ for mode in $modes; do
       "peak $((whole_kb / 1024)) MiB = $(fmt "$(calc "$whole_kb * 1024 / ${bytes[full]}")")x the input (target: at most 3x)"
   eval_one=""
   for np in $processes; do
-    read -r r_s _ _ < <(run_mpi "$out/${mode}_np${np}_read.log" "bench_${mode}_read.ini" "$np")
-    read -r w_s w_max w_sum < <(run_mpi "$out/${mode}_np${np}_whole.log" "bench_${mode}.ini" "$np")
+    r_s=${best_s[np${np}_read]}
+    w_s=${best_s[np${np}_whole]}
+    w_max=${best_max[np${np}_whole]}
+    w_sum=${best_sum[np${np}_whole]}
     e_s=$(calc "$w_s - $r_s")
     [ -z "$eval_one" ] && eval_one=$e_s
     say "mpirun -np $np: whole $(fmt "$w_s")s = reading $(fmt "$r_s")s + evaluation $(fmt "$e_s")s" \
         "(speed-up $(fmt "$(calc "$eval_one / $e_s")" 1)x);" \
         "peak $((w_max / 1024)) MiB per process, $((w_sum / 1024)) MiB in all"
   done
-  unset read_s lines bytes
+  unset read_s lines bytes files cat_s best_s best_max best_sum
 done
 say ""
 say "Report: $report"

@@ -48,7 +48,17 @@ Settings::Settings() {
     predicate.push_back(first);
 }
 
-Settings settings;
+namespace {
+// A union does not destroy its member.
+union SettingsHolder {
+    Settings value;
+    SettingsHolder() : value() {}
+    ~SettingsHolder() {}
+};
+SettingsHolder settings_holder;
+}  // namespace
+
+Settings& settings = settings_holder.value;
 
 void copy_search_parameters(Operator& destination, const Operator& source) {
     destination.range = source.range;

@@ -47,10 +47,8 @@ struct ClusterState {
 
 // Links every two genes of the cluster; true when at least one new pair was linked.
 bool link_cluster(ClusterState& state) {
-    const auto map_end = settings.gene_map.end();
     for (size_t k = 0; k < state.count; ++k) {
-        auto found = settings.gene_map.find(state.names[k]);
-        Gene* gene = found == map_end ? nullptr : found->second;
+        Gene* gene = settings.gene_map.find(state.names[k]);
         if (gene != nullptr && !settings.species[static_cast<size_t>(gene->species)].used) gene = nullptr;
         state.genes[k] = gene;
     }

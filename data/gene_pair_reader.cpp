@@ -20,7 +20,6 @@ bool read_gene_pairs(int32_t species_index, bool paralogs) {
     const bool listing = pair_listing_on(true);
     const bool show_progress = console_below(3);
     std::ostream& progress = progress_stream(listing);
-    const auto map_end = settings.gene_map.end();
 
     std::string line, first_name, second_name;
     int64_t line_number = 1;
@@ -34,11 +33,9 @@ bool read_gene_pairs(int32_t species_index, bool paralogs) {
         next_token(line, position, true, first_name);
         next_token(line, position, true, second_name);
         if (!first_name.empty() && !second_name.empty()) {
-            auto first = settings.gene_map.find(first_name);
-            auto second = first == map_end ? map_end : settings.gene_map.find(second_name);
-            if (second != map_end) {
-                Gene* g1 = first->second;
-                Gene* g2 = second->second;
+            Gene* g1 = settings.gene_map.find(first_name);
+            Gene* g2 = g1 == nullptr ? nullptr : settings.gene_map.find(second_name);
+            if (g2 != nullptr) {
                 if (pair_listed(listing, g1, g2))
                     std::cerr << settings.species[static_cast<size_t>(g1->species)].name << '\t' << g1->name
                               << '\t' << settings.species[static_cast<size_t>(g2->species)].name << '\t'

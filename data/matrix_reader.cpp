@@ -85,7 +85,6 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
     std::ostream& progress = progress_stream(listing);
     const bool symmetric = settings.symmetric_links;
     const double max_e_value = settings.max_e_value;
-    const auto map_end = settings.gene_map.end();
 
     std::string line;
     std::string query_text, subject_text, score_text, e_value_text, rank_text, back_rank_text;
@@ -109,13 +108,13 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
             continue;
         }
         if (query == nullptr || query_text != last_query) {
-            auto found = settings.gene_map.find(query_text);
-            if (found == map_end) {
+            Gene* found = settings.gene_map.find(query_text);
+            if (found == nullptr) {
                 line_error(nullptr);
                 continue;
             }
             last_query = query_text;
-            query = found->second;
+            query = found;
         }
         if (query->species != species_index) {
             ++errors;
@@ -128,12 +127,11 @@ bool read_similarity_matrix(int32_t species_index, bool self_matrix) {
             line_error("Field 2 error in line ");
             continue;
         }
-        auto subject_entry = settings.gene_map.find(subject_text);
-        if (subject_entry == map_end) {
+        Gene* subject = settings.gene_map.find(subject_text);
+        if (subject == nullptr) {
             line_error(nullptr);
             continue;
         }
-        Gene* subject = subject_entry->second;
 
         float score = -1.0f;
         next_token(line, position, true, score_text);

@@ -66,7 +66,7 @@ bool read_row(const std::string& line, const Species& layout, GroupState& state,
     Gene* gene = stored_gene(contig, row_gene, created);
 
     auto [mapped, entered] = settings.gene_map.try_emplace(row_gene.name, gene);
-    if (entered || std::find(state.group.begin(), state.group.end(), mapped->second) == state.group.end())
+    if (entered || std::find(state.group.begin(), state.group.end(), mapped) == state.group.end())
         state.group.push_back(gene);
     return true;
 }

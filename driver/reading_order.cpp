@@ -150,12 +150,11 @@ void log_contig_name(const std::string& item) {
 }
 
 void log_gene_or_protein(const std::string& item) {
-    auto entry = settings.gene_map.find(item);
-    if (entry == settings.gene_map.end()) {
+    Gene* gene = settings.gene_map.find(item);
+    if (gene == nullptr) {
         std::cerr << "Cannot find protein/gene " << item << '\n';
         return;
     }
-    Gene* gene = entry->second;
     gene->trace = true;
     std::cerr << "Logging protein/gene " << item;
     if (gene->name != item) std::cerr << "/" << gene->name;

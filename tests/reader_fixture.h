@@ -38,15 +38,14 @@ inline Gene* add_gene(int32_t species, const std::string& contig_name, const std
     gene.species = species;
     gene.contig = &contig;
     Gene* stored = &contig.genes.emplace(name, gene).first->second;
-    settings.gene_map.emplace(name, stored);
-    if (!protein.empty()) settings.gene_map.emplace(protein, stored);
+    settings.gene_map.try_emplace(name, stored);
+    if (!protein.empty()) settings.gene_map.try_emplace(protein, stored);
     return stored;
 }
 
 // The gene that gene_map holds under a name, or nullptr.
 inline Gene* gene_of(const std::string& name) {
-    auto found = settings.gene_map.find(name);
-    return found == settings.gene_map.end() ? nullptr : found->second;
+    return settings.gene_map.find(name);
 }
 
 // What a reader returned and printed on both streams.

@@ -80,8 +80,8 @@ TEST(Orthogroups, GenesGroupsLinksAndTable) {
     Gene* g4 = gene(1, "c9", "g4");
     ASSERT_TRUE(g1 && g2 && g3 && g4);
     EXPECT_EQ(gene(2, "c1", "gx"), nullptr);
-    EXPECT_EQ(settings.gene_map.count("gx"), 0u);
-    EXPECT_EQ(settings.gene_map.at("g1"), g1);
+    EXPECT_EQ(settings.gene_map.find("gx"), nullptr);
+    EXPECT_EQ(settings.gene_map.find("g1"), g1);
     EXPECT_EQ(g1->contig, &settings.species[0].contigs.at("c1"));
     EXPECT_EQ(g2->species, 1);
     EXPECT_EQ(g1->start, 100);  // the first row's values stay
@@ -168,7 +168,7 @@ TEST(Orthogroups, LaterFiles) {
     EXPECT_FALSE(third.result);
     EXPECT_EQ(third.out, "Inconsistent heading in " + dir.file("q3.txt") + "\n");
     EXPECT_EQ(settings.species[0].column_names.size(), 16u);
-    EXPECT_EQ(settings.gene_map.count("g7"), 0u);
+    EXPECT_EQ(settings.gene_map.find("g7"), nullptr);
 }
 
 TEST(Orthogroups, HeadingAsLastLineAndQuietRun) {

@@ -243,8 +243,8 @@ void set_up_genome(const TempDir& dir) {
             gene.species = 0;
             gene.contig = &contig;
             Gene* stored = &contig.genes.emplace(gene.name, gene).first->second;
-            settings.gene_map.emplace(gene.name, stored);
-            settings.gene_map.emplace("p" + gene.name, stored);
+            settings.gene_map.try_emplace(gene.name, stored);
+            settings.gene_map.try_emplace("p" + gene.name, stored);
         }
     }
 }
@@ -368,7 +368,8 @@ TEST(Logging, ModeWithoutLetterFindsNoGeneYet) {
     EXPECT_EQ(output.err,
               "Cannot find protein/gene gA\nCannot find protein/gene ca\nCannot find protein/gene 0\n");
     EXPECT_EQ(settings.log_contig, 0);
-    Gene* gene = settings.gene_map.at("gA");
+    Gene* gene = settings.gene_map.find("gA");
+    ASSERT_NE(gene, nullptr);
     EXPECT_FALSE(gene->trace);
     EXPECT_FALSE(gene->contig->trace);
 }

@@ -1,0 +1,81 @@
+#include "data/gene_map.h"
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+constexpr size_t first_size = 1024;
+constexpr size_t pool_block = 64 * 1024;
+
+uint32_t hash_of(std::string_view key) { return static_cast<uint32_t>(std::hash<std::string_view>{}(key)); }
+
+}  // namespace
+
+size_t GeneMap::slot_of(std::string_view key, uint32_t hash) const {
+    size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    while (slots_[at].gene != nullptr) {
+        const Slot& slot = slots_[at];
+        if (slot.hash == hash && slot.key() == key) return at;
+        at = (at + 1) & mask;
+    }
+    return at;
+}
+
+Gene* GeneMap::find(std::string_view key) const {
+    if (count_ == 0) return nullptr;
+    return slots_[slot_of(key, hash_of(key))].gene;
+}
+
+std::pair<Gene*, bool> GeneMap::try_emplace(std::string_view key, Gene* gene) {
+    if ((count_ + 1) * 4 > slots_.size() * 3) grow();
+    uint32_t hash = hash_of(key);
+    Slot& slot = slots_[slot_of(key, hash)];
+    if (slot.gene != nullptr) return {slot.gene, false};
+    slot.gene = gene;
+    slot.hash = hash;
+    slot.length = static_cast<uint32_t>(key.size());
+    if (key.size() <= inline_length)
+        std::memcpy(slot.text, key.data(), key.size());
+    else
+        slot.pointer = keep_text(key);
+    ++count_;
+    return {gene, true};
+}
+
+void GeneMap::grow() {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.resize(old.empty() ? first_size : old.size() * 2);
+    size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.gene == nullptr) continue;
+        size_t at = slot.hash & mask;
+        while (slots_[at].gene != nullptr) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+}
+
+const char* GeneMap::keep_text(std::string_view key) {
+    if (key.size() > pool_left_) {
+        size_t size = key.size() > pool_block ? key.size() : pool_block;
+        pool_.push_back(std::make_unique<char[]>(size));
+        pool_next_ = pool_.back().get();
+        pool_left_ = size;
+    }
+    char* kept = pool_next_;
+    std::memcpy(kept, key.data(), key.size());
+    pool_next_ += key.size();
+    pool_left_ -= key.size();
+    return kept;
+}
+
+void GeneMap::clear() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    count_ = 0;
+    pool_.clear();
+    pool_left_ = 0;
+    pool_next_ = nullptr;
+}

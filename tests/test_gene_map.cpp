@@ -1,0 +1,53 @@
+// The table of genes by name and protein identifier.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/gene_map.h"
+#include "data/records.h"
+
+namespace {
+
+TEST(GeneMap, KeysShortAndLongThroughGrowth) {
+    // Enough keys to grow the table several times; every other key is longer
+    // than a slot holds inline, and keys differ only at their end.
+    std::vector<Gene> genes(5000);
+    GeneMap map;
+    auto key_of = [](size_t k) {
+        return (k % 2 == 0 ? "g" : "a_protein_identifier_of_some_length_") + std::to_string(k);
+    };
+    for (size_t k = 0; k < genes.size(); ++k) {
+        auto [mapped, entered] = map.try_emplace(key_of(k), &genes[k]);
+        ASSERT_TRUE(entered);
+        ASSERT_EQ(mapped, &genes[k]);
+    }
+    EXPECT_EQ(map.size(), genes.size());
+    for (size_t k = 0; k < genes.size(); ++k) ASSERT_EQ(map.find(key_of(k)), &genes[k]) << key_of(k);
+    EXPECT_EQ(map.find("g5000"), nullptr);
+    EXPECT_EQ(map.find("g"), nullptr);
+    EXPECT_EQ(map.find(""), nullptr);
+    EXPECT_EQ(map.find(key_of(1) + "0"), nullptr);
+}
+
+TEST(GeneMap, FirstEntryOfAKeyStays) {
+    Gene first, second;
+    GeneMap map;
+    EXPECT_EQ(map.find("x"), nullptr);  // an empty table
+    for (const std::string key : {"p1", "", "a key of exactly 16", "a key of 17 bytes"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(map.try_emplace(key, &first).second);
+        auto [mapped, entered] = map.try_emplace(key, &second);
+        EXPECT_FALSE(entered);
+        EXPECT_EQ(mapped, &first);
+        EXPECT_EQ(map.find(key), &first);
+    }
+    EXPECT_EQ(map.size(), 4u);
+    map.clear();
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_EQ(map.find("p1"), nullptr);
+    EXPECT_TRUE(map.try_emplace("p1", &second).second);
+    EXPECT_EQ(map.find("p1"), &second);
+}
+
+}  // namespace
