@@ -48,7 +48,7 @@ bool read_gene_info(int32_t species_index) {
     Contig contig_row;
     Gene gene_row;
     gene_row.species = species_index;
-    gene_row.fields.resize(all_columns);
+    std::vector<std::string> row_texts(all_columns);
 
     if (!heading_at_end) {
         for (;;) {
@@ -62,18 +62,18 @@ bool read_gene_info(int32_t species_index) {
 
             size_t position = 0;
             for (size_t column = 0; column < row_columns; ++column)
-                next_token(line, position, true, gene_row.fields[column]);
-            for (size_t column = row_columns; column < all_columns; ++column) gene_row.fields[column].clear();
+                next_token(line, position, true, row_texts[column]);
+            for (size_t column = row_columns; column < all_columns; ++column) row_texts[column].clear();
 
-            const std::string& protein = gene_row.fields[protein_column];
+            const std::string& protein = row_texts[protein_column];
             if (!protein.empty()) {
                 ++proteins;
-                gene_row.name = gene_row.fields[gene_column];
-                contig_row.name = gene_row.fields[contig_column];
+                gene_row.name = row_texts[gene_column];
+                contig_row.name = row_texts[contig_column];
                 if (!gene_row.name.empty() && !contig_row.name.empty()) {
-                    if (!read_coordinate(gene_row.fields[start_column], gene_row.start) ||
-                        !read_coordinate(gene_row.fields[end_column], gene_row.end) ||
-                        !read_strand(gene_row.fields[strand_column], gene_row.strand)) {
+                    if (!read_coordinate(row_texts[start_column], gene_row.start) ||
+                        !read_coordinate(row_texts[end_column], gene_row.end) ||
+                        !read_strand(row_texts[strand_column], gene_row.strand)) {
                         print_format_error(line_counter, species);
                         return false;
                     }
@@ -81,7 +81,7 @@ bool read_gene_info(int32_t species_index) {
                     gene_row.contig = &contig;
 
                     bool created;
-                    Gene* stored = stored_gene(contig, gene_row, created);
+                    Gene* stored = stored_gene(contig, gene_row, row_texts, created);
                     if (created) {
                         ++genes_created;
                         settings.gene_map.try_emplace(gene_row.name, stored);

@@ -86,11 +86,11 @@ enum class BlockResult { complete, skipped, format_error };
 
 // Takes one species' block of a row into the row records.
 BlockResult read_row_block(const Species& species, const std::string& line, size_t& position, Gene& row,
-                           Contig& contig_row) {
+                           Contig& contig_row, std::vector<std::string>& texts) {
     const size_t columns = species.column_names.size();
-    row.fields.resize(columns);
+    texts.resize(columns);
     for (size_t j = 0; j < columns; ++j) {
-        std::string& text = row.fields[j];
+        std::string& text = texts[j];
         next_token(line, position, true, text);
         const int32_t field = species.column_field[j];
         if (field == 0) {
@@ -123,14 +123,14 @@ BlockResult read_row_block(const Species& species, const std::string& line, size
 
 // Finds or creates the row's contig and gene; a stored gene met with other
 // coordinates counts as a conflict.
-Gene* store_row_gene(int32_t species_index, Gene& row, const Contig& contig_row, int32_t line_number,
-                     int32_t& conflicts) {
+Gene* store_row_gene(int32_t species_index, Gene& row, const Contig& contig_row,
+                     const std::vector<std::string>& texts, int32_t line_number, int32_t& conflicts) {
     Species& species = settings.species[static_cast<size_t>(species_index)];
     Contig& contig = stored_contig(species, contig_row);
     row.species = species_index;
     row.contig = &contig;
     bool created;
-    Gene* stored = stored_gene(contig, row, created);
+    Gene* stored = stored_gene(contig, row, texts, created);
     if (created) {
         settings.gene_map.try_emplace(row.name, stored);
         return stored;
@@ -178,6 +178,7 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
     // Row records, reused for every row.
     Gene first_row, second_row;
     Contig first_contig_row, second_contig_row;
+    std::vector<std::string> first_texts, second_texts;
     int32_t line_number = 2;
     int32_t conflicts = 0;
     for (;; ++line_number) {
@@ -187,13 +188,15 @@ bool read_homology_pairs(int32_t species_a, int32_t species_b) {
         }
         position = 0;
 
-        BlockResult result = read_row_block(first_species, line, position, first_row, first_contig_row);
+        BlockResult result =
+            read_row_block(first_species, line, position, first_row, first_contig_row, first_texts);
         if (result == BlockResult::complete) {
-            Gene* first_gene = store_row_gene(first, first_row, first_contig_row, line_number, conflicts);
-            result = read_row_block(second_species, line, position, second_row, second_contig_row);
+            Gene* first_gene =
+                store_row_gene(first, first_row, first_contig_row, first_texts, line_number, conflicts);
+            result = read_row_block(second_species, line, position, second_row, second_contig_row, second_texts);
             if (result == BlockResult::complete) {
-                Gene* second_gene =
-                    store_row_gene(second, second_row, second_contig_row, line_number, conflicts);
+                Gene* second_gene = store_row_gene(second, second_row, second_contig_row, second_texts,
+                                                   line_number, conflicts);
                 if (not_yet_linked(first_gene, second_gene)) link_both_ways(first_gene, second_gene);
                 if (pair_listed(listing, first_gene, second_gene))
                     std::cerr << first_species.name << '\t' << first_gene->name << '\t'

@@ -31,7 +31,7 @@ struct GroupState {
 
 // Reads one row into the group; false when its species column is empty.
 bool read_row(const std::string& line, const Species& layout, GroupState& state, Gene& row_gene,
-              Contig& row_contig, std::string& species_text) {
+              std::vector<std::string>& row_texts, Contig& row_contig, std::string& species_text) {
     row_gene.name.clear();
     row_gene.start = row_gene.end = row_gene.strand = 0;
     row_gene.species = -1;
@@ -40,7 +40,7 @@ bool read_row(const std::string& line, const Species& layout, GroupState& state,
     species_text.clear();
     size_t position = 0;
     for (size_t k = 0; k < layout.column_field.size(); ++k) {
-        std::string& text = row_gene.fields[k];
+        std::string& text = row_texts[k];
         next_token(line, position, true, text);
         int32_t value = 0;
         switch (layout.column_field[k]) {
@@ -63,7 +63,7 @@ bool read_row(const std::string& line, const Species& layout, GroupState& state,
     Contig& contig = stored_contig(species, row_contig);
     row_gene.contig = &contig;
     bool created;
-    Gene* gene = stored_gene(contig, row_gene, created);
+    Gene* gene = stored_gene(contig, row_gene, row_texts, created);
 
     auto [mapped, entered] = settings.gene_map.try_emplace(row_gene.name, gene);
     if (entered || std::find(state.group.begin(), state.group.end(), mapped) == state.group.end())
@@ -132,13 +132,13 @@ bool read_orthogroups(const std::string& file_name) {
 
     // Row records, reused for every row.
     Gene row_gene;
-    row_gene.fields.resize(file_layout.column_field.size());
+    std::vector<std::string> row_texts(file_layout.column_field.size());
     Contig row_contig;
     std::string species_text;
 
     int32_t groups_processed = 0;
     auto take_row = [&](const std::string& line) {
-        return read_row(line, file_layout, state, row_gene, row_contig, species_text);
+        return read_row(line, file_layout, state, row_gene, row_texts, row_contig, species_text);
     };
     auto end_group = [&]() {
         if (!state.group.empty()) {

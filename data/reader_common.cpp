@@ -36,10 +36,13 @@ Contig& stored_contig(Species& species, const Contig& row) {
     return entry->second;
 }
 
-Gene* stored_gene(Contig& contig, const Gene& row, bool& created) {
+Gene* stored_gene(Contig& contig, const Gene& row, const std::vector<std::string>& texts, bool& created) {
     auto entry = contig.genes.lower_bound(row.name);
     created = entry == contig.genes.end() || entry->first != row.name;
-    if (created) entry = contig.genes.emplace_hint(entry, row.name, row);
+    if (created) {
+        entry = contig.genes.emplace_hint(entry, row.name, row);
+        entry->second.fields = texts;
+    }
     return &entry->second;
 }
 

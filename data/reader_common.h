@@ -28,8 +28,8 @@ std::string species_file(const std::string& prefix, const Species& species, cons
 Contig& stored_contig(Species& species, const Contig& row);
 
 // The contig's gene of the row's name; when the contig has none of that name
-// yet, a copy of the row, and created is true.
-Gene* stored_gene(Contig& contig, const Gene& row, bool& created);
+// yet, a copy of the row with the row's column texts, and created is true.
+Gene* stored_gene(Contig& contig, const Gene& row, const std::vector<std::string>& texts, bool& created);
 
 // Opens a data file; when it cannot be opened, process 0 prints "Can't open "
 // and the name on standard output and the result is false.

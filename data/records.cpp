@@ -7,6 +7,64 @@
 
 Gene::Gene() : links(static_cast<size_t>(settings.species_count)) {}
 
+namespace {
+
+void append_text(std::string& packed, std::string_view text) {
+    size_t length = text.size();
+    do {
+        unsigned char digit = length & 0x7f;
+        length >>= 7;
+        packed += static_cast<char>(length != 0 ? digit | 0x80 : digit);
+    } while (length != 0);
+    packed.append(text);
+}
+
+// The text that starts at position, and position moved past it.
+std::string_view next_text(const std::string& packed, size_t& position) {
+    size_t length = 0;
+    for (int shift = 0;; shift += 7) {
+        unsigned char digit = static_cast<unsigned char>(packed[position++]);
+        length |= static_cast<size_t>(digit & 0x7f) << shift;
+        if ((digit & 0x80) == 0) break;
+    }
+    std::string_view text(packed.data() + position, length);
+    position += length;
+    return text;
+}
+
+}  // namespace
+
+FieldTexts& FieldTexts::operator=(const std::vector<std::string>& texts) {
+    packed_.clear();
+    size_t bytes = 0;
+    for (const std::string& text : texts) bytes += text.size() + 1;
+    packed_.reserve(bytes);
+    for (const std::string& text : texts) append_text(packed_, text);
+    packed_.shrink_to_fit();
+    count_ = static_cast<uint32_t>(texts.size());
+    return *this;
+}
+
+std::string_view FieldTexts::operator[](size_t column) const {
+    size_t position = 0;
+    for (size_t k = 0; k < column; ++k) next_text(packed_, position);
+    return next_text(packed_, position);
+}
+
+void FieldTexts::set(size_t column, std::string_view text) {
+    std::vector<std::string> all = texts();
+    all[column] = std::string(text);
+    *this = all;
+}
+
+std::vector<std::string> FieldTexts::texts() const {
+    std::vector<std::string> all;
+    all.reserve(count_);
+    size_t position = 0;
+    for (uint32_t k = 0; k < count_; ++k) all.emplace_back(next_text(packed_, position));
+    return all;
+}
+
 bool link_order(const HomologLink& a, const HomologLink& b) {
     if (a.e_value != b.e_value) return a.e_value < b.e_value;
     if (a.score != b.score) return a.score > b.score;

@@ -4,10 +4,29 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct Gene;
 struct Contig;
+
+// The raw column texts of a gene's data row, all in one string: each text
+// follows its length as a base-128 number. Genes keep several short columns
+// each; one string for all of them saves a heap block and a string header per
+// column, which was a third of the memory of a genome.
+class FieldTexts {
+public:
+    FieldTexts() = default;
+    FieldTexts& operator=(const std::vector<std::string>& texts);
+    size_t size() const { return count_; }
+    std::string_view operator[](size_t column) const;  // column < size()
+    void set(size_t column, std::string_view text);      // column < size()
+    std::vector<std::string> texts() const;
+
+private:
+    std::string packed_;
+    uint32_t count_ = 0;
+};
 
 // A link from the gene that holds it to a partner gene.
 struct HomologLink {
@@ -45,7 +64,7 @@ struct Gene {
     int32_t end = 0;
     int32_t strand = 0;
     std::vector<std::vector<HomologLink>> links;  // indexed by partner species
-    std::vector<std::string> fields;              // raw column texts of the data row
+    FieldTexts fields;                            // raw column texts of the data row
     int32_t species = -1;
     Contig* contig = nullptr;
     bool trace = false;

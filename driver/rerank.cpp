@@ -59,7 +59,7 @@ void set_paralog_counts() {
         for (auto& [contig_name, contig] : species.contigs) {
             for (auto& [gene_name, gene] : contig.genes) {
                 const size_t n = gene.links[j].size();
-                if (n > 0 && c < gene.fields.size()) gene.fields[c] = std::to_string(n);
+                if (n > 0 && c < gene.fields.size()) gene.fields.set(c, std::to_string(n));
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/settings.h"
@@ -61,24 +62,24 @@ int32_t field_column_of(int32_t species, int32_t j) {
     return j < static_cast<int32_t>(columns.size()) ? columns[static_cast<size_t>(j)] : -1;
 }
 
-void append_column(std::string& line, int32_t& columns, const std::string* text) {
+void append_column(std::string& line, int32_t& columns, std::string_view text) {
     if (columns > 0) line += '\t';
-    if (text != nullptr) line += *text;
+    line += text;
     ++columns;
 }
 
 void append_gene_columns(std::string& line, int32_t& columns, const Operator& op, const Gene* gene) {
     for_each_output_field(op, [&](int32_t j) {
         int32_t column = field_column_of(gene->species, j);
-        const std::string* text = nullptr;
+        std::string_view text;
         if (column >= 0 && column < static_cast<int32_t>(gene->fields.size()))
-            text = &gene->fields[static_cast<size_t>(column)];
+            text = gene->fields[static_cast<size_t>(column)];
         append_column(line, columns, text);
     });
 }
 
 void append_empty_columns(std::string& line, int32_t& columns, const Operator& op) {
-    for (int32_t k = output_field_count(op); k > 0; --k) append_column(line, columns, nullptr);
+    for (int32_t k = output_field_count(op); k > 0; --k) append_column(line, columns, {});
 }
 
 void append_number(std::string& text, int32_t number) {
@@ -182,12 +183,11 @@ void write_heading() {
                 if (settings.output_x_only && t == 0 && p > 0) continue;
                 for_each_output_field(op, [&](int32_t j) {
                     int32_t column = field_column_of(t, j);
-                    const std::string* text = nullptr;
+                    std::string_view text;
                     if (column >= 0) {
                         const std::vector<std::string>& names =
                             settings.species[static_cast<size_t>(t)].column_names;
-                        if (column < static_cast<int32_t>(names.size()))
-                            text = &names[static_cast<size_t>(column)];
+                        if (column < static_cast<int32_t>(names.size())) text = names[static_cast<size_t>(column)];
                     }
                     append_column(line, columns, text);
                 });

@@ -40,7 +40,7 @@ inline void reference_genome(const std::vector<std::pair<std::string, int>>& con
             gene.name = gene_name;
             gene.species = 0;
             gene.contig = &contig;
-            gene.fields = {gene_name};
+            gene.fields = std::vector<std::string>{gene_name};
         }
     }
 }

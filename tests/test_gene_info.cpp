@@ -80,7 +80,7 @@ TEST(GeneInfo, RowsOfOneGeneMergeAndCarriageReturnsGo) {
     EXPECT_EQ(gene.start, 100);
     EXPECT_EQ(gene.end, 300);
     EXPECT_EQ(gene.strand, 1);
-    EXPECT_EQ(gene.fields, (std::vector<std::string>{"p1", "g1", "c1", "100", "200", "1", "first"}));
+    EXPECT_EQ(gene.fields.texts(), (std::vector<std::string>{"p1", "g1", "c1", "100", "200", "1", "first"}));
     EXPECT_EQ(gene.species, 0);
     EXPECT_EQ(gene.contig, &species.contigs.at("c1"));
     EXPECT_EQ(gene.links.size(), 1u);
@@ -96,8 +96,8 @@ TEST(GeneInfo, LongRowsAreReadWhole) {
     Output output = read_species(0);
     ASSERT_TRUE(output.result);
     EXPECT_EQ(output.out, "Lines read: 4  genes: 2  proteins: 2  contigs: 1  c1: 0  c2: 1\n");
-    EXPECT_EQ(gene_of("g1")->fields.back(), note);
-    EXPECT_EQ(gene_of("g2")->fields.back(), "short");
+    EXPECT_EQ(gene_of("g1")->fields.texts().back(), note);
+    EXPECT_EQ(gene_of("g2")->fields.texts().back(), "short");
 }
 
 TEST(GeneInfo, SameGeneNameOnTwoContigs) {
@@ -260,7 +260,7 @@ TEST(GeneInfo, ColumnsPlacedByName) {
     EXPECT_EQ(gene->end, 50);
     EXPECT_EQ(gene->strand, -1);
     EXPECT_EQ(gene->links.size(), 2u);
-    EXPECT_EQ(gene->fields, (std::vector<std::string>{"1", "-1", "50", "40", "chr", "gB", "pB"}));
+    EXPECT_EQ(gene->fields.texts(), (std::vector<std::string>{"1", "-1", "50", "40", "chr", "gB", "pB"}));
 }
 
 TEST(GeneInfo, CountColumnAlwaysStartsEmpty) {
@@ -274,7 +274,7 @@ TEST(GeneInfo, CountColumnAlwaysStartsEmpty) {
     EXPECT_EQ(species.column_names.back(), "#");
     EXPECT_EQ(species.column_field.back(), 6);
     EXPECT_EQ(species.field_column[6], 6);
-    EXPECT_EQ(gene_of("g1")->fields, (std::vector<std::string>{"p1", "g1", "c1", "1", "2", "1", ""}));
+    EXPECT_EQ(gene_of("g1")->fields.texts(), (std::vector<std::string>{"p1", "g1", "c1", "1", "2", "1", ""}));
 }
 
 TEST(GeneInfo, ProgressCounterAndItsStream) {

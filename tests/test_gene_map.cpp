@@ -1,4 +1,4 @@
-// The table of genes by name and protein identifier.
+// The table of genes by name and protein identifier, and the packed column texts of a gene.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +48,34 @@ TEST(GeneMap, FirstEntryOfAKeyStays) {
     EXPECT_EQ(map.find("p1"), nullptr);
     EXPECT_TRUE(map.try_emplace("p1", &second).second);
     EXPECT_EQ(map.find("p1"), &second);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FieldTexts, TextsOfEveryLengthComeBackAsStored) {
+    // Empty texts, texts of lengths around the one-byte and two-byte length
+    // prefixes, and a long one.
+    std::vector<std::string> texts = {"", "p1", std::string(127, 'a'), std::string(128, 'b'), "",
+                                      std::string(16384, 'c'), "last"};
+    FieldTexts fields;
+    fields = texts;
+    ASSERT_EQ(fields.size(), texts.size());
+    for (size_t k = 0; k < texts.size(); ++k) EXPECT_EQ(fields[k], texts[k]) << k;
+    EXPECT_EQ(fields.texts(), texts);
+
+    // One text replaced, the others as they were.
+    fields.set(3, "7");
+    texts[3] = "7";
+    EXPECT_EQ(fields.texts(), texts);
+    fields.set(0, std::string(200, 'd'));
+    texts[0] = std::string(200, 'd');
+    EXPECT_EQ(fields.texts(), texts);
+
+    fields = std::vector<std::string>{};
+    EXPECT_EQ(fields.size(), 0u);
+    EXPECT_TRUE(fields.texts().empty());
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST(HomologyPairs, RowsCreateGenesAndLinks) {
         EXPECT_EQ(gene_of("a2")->strand, -1);
         EXPECT_EQ(b1->start, 5);
         EXPECT_EQ(b1->species, 1);
-        EXPECT_EQ(b1->fields, (std::vector<std::string>{"pb1", "b1", "cb", "5", "50", "-1"}));
+        EXPECT_EQ(b1->fields.texts(), (std::vector<std::string>{"pb1", "b1", "cb", "5", "50", "-1"}));
         // Gene names only; an empty key skips the row, in the second block after its first gene.
         EXPECT_EQ(gene_of("pa1"), nullptr);
         EXPECT_EQ(gene_of("ax"), nullptr);

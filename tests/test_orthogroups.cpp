@@ -87,7 +87,7 @@ TEST(Orthogroups, GenesGroupsLinksAndTable) {
     EXPECT_EQ(g1->start, 100);  // the first row's values stay
     EXPECT_EQ(g2->end, 50);
     EXPECT_EQ(g2->strand, -1);
-    EXPECT_EQ(g2->fields, Names({"g2", "B", "c9", "5", "50", "-1", "n2", ""}));
+    EXPECT_EQ(g2->fields.texts(), Names({"g2", "B", "c9", "5", "50", "-1", "n2", ""}));
     EXPECT_EQ(g4->start, 0);  // no integer
     EXPECT_EQ(g4->end, 0);    // out of range
     EXPECT_EQ(g4->strand, 0);

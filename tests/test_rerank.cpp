@@ -137,7 +137,8 @@ TEST(ParalogCounts, WritesOnlyWhereAColumnIsWanted) {
     for (int s = 0; s < 4; ++s) {
         Gene* with = add_gene(s, "p" + std::to_string(s));
         Gene* without = add_gene(s, "q" + std::to_string(s));
-        with->fields = without->fields = {"id", "name", ""};
+        with->fields = std::vector<std::string>{"id", "name", ""};
+        without->fields = std::vector<std::string>{"id", "name", ""};
         for (int k = 0; k < 3; ++k)
             link(with, add_gene(s, "x" + std::to_string(s) + std::to_string(k)), 0, 1);
         link(without, genes.empty() ? with : genes[0], 0, 1);  // a paralog for A, else a link to A
@@ -145,7 +146,7 @@ TEST(ParalogCounts, WritesOnlyWhereAColumnIsWanted) {
         genes.push_back(without);
     }
     Gene* short_fields = add_gene(0, "short");
-    short_fields->fields = {"id"};
+    short_fields->fields = std::vector<std::string>{"id"};
     link(short_fields, genes[0], 0, 1);
 
     set_paralog_counts();
@@ -155,7 +156,7 @@ TEST(ParalogCounts, WritesOnlyWhereAColumnIsWanted) {
     EXPECT_EQ(genes[2]->fields[2], "");
     EXPECT_EQ(genes[4]->fields[2], "");  // species C has no count column
     EXPECT_EQ(genes[6]->fields[2], "");  // species D is not used
-    EXPECT_EQ(short_fields->fields, std::vector<std::string>({"id"}));
+    EXPECT_EQ(short_fields->fields.texts(), std::vector<std::string>({"id"}));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ struct Genomes {
             g.name = n;
             g.species = 0;
             g.contig = &ca;
-            g.fields = {"p" + n, n, std::to_string(100 * (i + 1))};
+            g.fields = std::vector<std::string>{"p" + n, n, std::to_string(100 * (i + 1))};
             a[i] = &g;
         }
         Contig& cb = sb.contigs["cb"];
@@ -56,7 +56,7 @@ struct Genomes {
             g.name = n;
             g.species = 1;
             g.contig = &cb;
-            g.fields = {n, "p" + n};
+            g.fields = std::vector<std::string>{n, "p" + n};
             b[i] = &g;
         }
         settings.result_file.open(path);
