@@ -36,10 +36,10 @@ std::pair<Gene*, bool> GeneMap::try_emplace(std::string_view key, Gene* gene) {
     slot.gene = gene;
     slot.hash = hash;
     slot.length = static_cast<uint32_t>(key.size());
-    if (key.size() <= inline_length)
-        std::memcpy(slot.text, key.data(), key.size());
-    else
+    if (key.size() > inline_length)
         slot.pointer = keep_text(key);
+    else if (!key.empty())
+        std::memcpy(slot.text, key.data(), key.size());
     ++count_;
     return {gene, true};
 }

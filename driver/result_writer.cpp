@@ -167,6 +167,8 @@ void build_standard_block(const Gene* gene, const std::vector<Group>& result_gro
 
 void report_lost_write() {
     error_line("Can't write " + result_name);
+    // The settings are never destroyed: closing tries once more what a failed write left buffered.
+    if (settings.process_count == 1) settings.result_file.close();
     std::exit(3);
 }
 

@@ -34,7 +34,9 @@ TEST(GeneMap, FirstEntryOfAKeyStays) {
     Gene first, second;
     GeneMap map;
     EXPECT_EQ(map.find("x"), nullptr);  // an empty table
-    for (const std::string key : {"p1", "", "a key of exactly 16", "a key of 17 bytes"}) {
+    // Keys around the longest one a slot holds inline (16 bytes).
+    for (const std::string key : {std::string("p1"), std::string(), std::string(15, 'k'), std::string(16, 'k'),
+                                  std::string(17, 'k')}) {
         SCOPED_TRACE(key);
         EXPECT_TRUE(map.try_emplace(key, &first).second);
         auto [mapped, entered] = map.try_emplace(key, &second);
@@ -42,7 +44,7 @@ TEST(GeneMap, FirstEntryOfAKeyStays) {
         EXPECT_EQ(mapped, &first);
         EXPECT_EQ(map.find(key), &first);
     }
-    EXPECT_EQ(map.size(), 4u);
+    EXPECT_EQ(map.size(), 5u);
     map.clear();
     EXPECT_EQ(map.size(), 0u);
     EXPECT_EQ(map.find("p1"), nullptr);
