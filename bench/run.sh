@@ -6,12 +6,14 @@
 #                           and a data set of a tenth of that for the growth of reading
 #   BENCH_GENES=3000 bench/run.sh   a quicker, smaller run
 #   BENCH_MODES="h q" BENCH_PROCESSES="1 4"   a choice of modes and process counts
-#   BENCH_REPEAT=1 bench/run.sh   one run per figure instead of the fastest of three
+#   BENCH_REPEAT=1 bench/run.sh   one run per figure instead of the fastest of five
 #   BENCH_RANGE=25K bench/run.sh   the neighbour window of modes H and A (default 1000K)
 #
 # The repeats are interleaved: round 1 of every timed run of a mode, then round 2 of
 # all, and so on, keeping the fastest of each; a slow spell of the machine then
-# touches all figures of a mode alike instead of all repeats of one figure.
+# touches all figures of a mode alike instead of all repeats of one figure. Five
+# rounds, because on a shared virtual machine one process of a job often runs far
+# slower than the others for a while, and the job waits for it.
 #
 # Data go to bench/data/genes<N>/ (generated once per size), logs and the report to
 # bench/out/.  For every mode the script times:
@@ -29,7 +31,7 @@ species="${BENCH_SPECIES:-10}"
 extra_hits="${BENCH_EXTRA_HITS:-8}"
 processes="${BENCH_PROCESSES:-1 2 4}"
 modes="${BENCH_MODES:-h a q}"
-repeat="${BENCH_REPEAT:-3}"
+repeat="${BENCH_REPEAT:-5}"
 range="${BENCH_RANGE:-1000K}"
 out="$root/bench/out"
 mkdir -p "$out"
