@@ -13,7 +13,6 @@ MPI_File result_mpi_file;
 bool result_open = false;
 }  // namespace
 
-
 void mpi_start(int* argc, char*** argv) {
     // Open MPI's shared-memory shared file pointer guards the pointer with a named
     // semaphore called after the file's base name alone. Two jobs on one node that

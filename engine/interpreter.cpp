@@ -92,6 +92,8 @@ bool configuration_search(const SearchFrame& frame) {
     Group& source = frame.source;
     int32_t count = source.gene_count;
     Gene* first = source.genes[0];
+    // The neighbour candidates, reused from call to call (searches do not nest).
+    static std::vector<Gene*> near;
     if (count <= 1) {
         source.genes[1] = nullptr;
         source.genes[2] = nullptr;
@@ -110,7 +112,6 @@ bool configuration_search(const SearchFrame& frame) {
             return search(frame);
         }
         evaluation.search_case = 4;
-        static std::vector<Gene*> near;
         neighbour_candidates(frame, near);
         for (Gene* gene : near) {
             if (gene == first || gene == source.genes[1]) continue;
@@ -121,7 +122,6 @@ bool configuration_search(const SearchFrame& frame) {
         }
         return false;
     }
-    static std::vector<Gene*> near;
     neighbour_candidates(frame, near);
     for (size_t one = 0; one < near.size(); ++one) {
         if (near[one] == first) continue;
