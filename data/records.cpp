@@ -153,31 +153,37 @@ void reset_link_memo() {
     memo_second = nullptr;
 }
 
-void index_positions() {
-    for (Species& species : settings.species) {
-        for (auto& [contig_name, contig] : species.contigs) {
-            PositionIndex& index = contig.positions;
-            index.by_low.clear();
-            index.by_name.clear();
-            index.widest = 0;
-            index.by_low.reserve(contig.genes.size());
-            index.by_name.reserve(contig.genes.size());
-            for (auto& [gene_name, gene] : contig.genes) {
-                const int64_t low = std::min<int64_t>(gene.start, gene.end);
-                const int64_t high = std::max<int64_t>(gene.start, gene.end);
-                index.widest = std::max(index.widest, high - low);
-                index.by_low.push_back({low, static_cast<uint32_t>(index.by_name.size())});
-                index.by_name.push_back(&gene);
-            }
-            std::sort(index.by_low.begin(), index.by_low.end(),
-                      [](const PositionIndex::Entry& a, const PositionIndex::Entry& b) {
-                          return a.low != b.low ? a.low < b.low : a.rank < b.rank;
-                      });
-        }
+void index_contig(Contig& contig) {
+    PositionIndex& index = contig.positions;
+    index.by_low.clear();
+    index.by_name.clear();
+    index.widest = 0;
+    index.by_low.reserve(contig.genes.size());
+    index.by_name.reserve(contig.genes.size());
+    for (auto& [gene_name, gene] : contig.genes) {
+        const int64_t low = std::min<int64_t>(gene.start, gene.end);
+        const int64_t high = std::max<int64_t>(gene.start, gene.end);
+        index.widest = std::max(index.widest, high - low);
+        index.by_low.push_back({low, static_cast<uint32_t>(index.by_name.size())});
+        index.by_name.push_back(&gene);
     }
+    std::sort(index.by_low.begin(), index.by_low.end(),
+              [](const PositionIndex::Entry& a, const PositionIndex::Entry& b) {
+                  return a.low != b.low ? a.low < b.low : a.rank < b.rank;
+              });
+}
+
+void index_positions() {
+    for (Species& species : settings.species)
+        for (auto& [contig_name, contig] : species.contigs) index_contig(contig);
 }
 
 bool has_position_index(const Contig& contig) {
     return contig.positions.by_name.size() == contig.genes.size() &&
            (contig.genes.empty() || contig.positions.by_name.front() == &contig.genes.begin()->second);
+}
+
+const PositionIndex& position_index(Contig& contig) {
+    if (!has_position_index(contig)) index_contig(contig);
+    return contig.positions;
 }

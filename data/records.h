@@ -133,12 +133,16 @@ void add_link(Gene* holder, const HomologLink& link);
 // Renews the index of a gene's long lists after their order changed.
 void rebuild_link_index(Gene* gene);
 
-// Builds the position index of every contig of every species; the genes and
-// their coordinates must not change afterwards.
+// Builds the position index of one contig, or of every contig of every species;
+// the genes and their coordinates must not change afterwards.
+void index_contig(Contig& contig);
 void index_positions();
 
 // True when the contig's position index holds its genes.
 bool has_position_index(const Contig& contig);
+
+// The contig's position index, built again first when genes were added since.
+const PositionIndex& position_index(Contig& contig);
 
 // Forgets the memo of not_yet_linked (tests run several data sets in one process).
 void reset_link_memo();
