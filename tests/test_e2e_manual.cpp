@@ -193,6 +193,38 @@ TEST(ManualRecipes, TheUsageTextShownIsTheProgramsOwn) {
     expect_lines_in_order(rest, usage->lines, "the manual's usage block");
 }
 
+// The anchor a heading gets: lower case, blanks become dashes, other
+// punctuation goes.
+std::string anchor_of(const std::string& heading) {
+    std::string anchor;
+    for (char c : heading) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '-' || c == '_') anchor += static_cast<char>(std::tolower(u));
+        else if (c == ' ') anchor += '-';
+    }
+    return anchor;
+}
+
+TEST(ManualLinks, EveryLinkWithinTheManualLeadsToAHeading) {
+    const std::string text = manual_text();
+    std::set<std::string> anchors;
+    bool fenced = false;
+    for (const std::string& line : split_lines(text)) {
+        if (line.rfind("```", 0) == 0) fenced = !fenced;
+        if (!fenced && line.rfind("#", 0) == 0) {
+            size_t blank = line.find(' ');
+            if (blank != std::string::npos) anchors.insert(anchor_of(line.substr(blank + 1)));
+        }
+    }
+    static const std::regex link("\\]\\(#([^)]+)\\)");
+    size_t links = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), link); it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ(anchors.count((*it)[1]), 1u) << "no heading for the link #" << (*it)[1];
+        ++links;
+    }
+    EXPECT_GT(links, 0u);
+}
+
 // --- The program's vocabulary against the manual's tables ------------------
 
 // The text of the manual's section that begins with the heading, up to the next heading.
