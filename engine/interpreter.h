@@ -4,15 +4,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "config/settings.h"
 #include "engine/engine.h"
-
-// A position among the genes of a contig, in gene-name order.
-using GenePosition = std::map<std::string, Gene>::iterator;
 
 // The source species of IN2 before any IN2 ran: equal to no target, not even to none.
 constexpr int64_t no_species = INT64_MIN;
@@ -30,8 +26,9 @@ struct Evaluation {
     int32_t and_count = -1;
     int32_t over_step = 0;
     int32_t over_position = 0;
-    GenePosition slot1_cursor{};
-    GenePosition slot2_cursor{};
+    // Positions of the OVER loop in the reference contig's genes in name order.
+    uint32_t slot1_cursor = 0;
+    uint32_t slot2_cursor = 0;
     int32_t over_range = 0;
     // Span limit of group2: the range of the OVER visited last, or, while no
     // OVER ran in this evaluation, that of the IN-family search that last filled group1.

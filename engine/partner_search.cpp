@@ -1,6 +1,7 @@
 // Search of a partner group in another species (or in the member species of
 // a taxon) for the source group of a search kind.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -12,13 +13,52 @@
 
 namespace {
 
+constexpr uint32_t no_place = UINT32_MAX;
+
+// Partners met while a candidate list is built, each with the place of its
+// last link in the list: an open-addressing table, emptied for every list.
+class PartnerPlaces {
+public:
+    void clear(size_t expected) {
+        size_t size = 16;
+        while (size < 2 * expected) size *= 2;
+        slots_.assign(size, Slot{});
+    }
+    // The place entered for the partner, or no_place.
+    uint32_t find(const Gene* partner) const { return slots_[slot_of(partner)].place; }
+    void enter(const Gene* partner, uint32_t place) {
+        Slot& slot = slots_[slot_of(partner)];
+        slot.partner = partner;
+        slot.place = place;
+    }
+
+private:
+    struct Slot {
+        const Gene* partner = nullptr;
+        uint32_t place = no_place;
+    };
+    size_t slot_of(const Gene* partner) const {
+        const size_t mask = slots_.size() - 1;
+        size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(partner) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+        while (slots_[slot].partner != nullptr && slots_[slot].partner != partner) slot = (slot + 1) & mask;
+        return slot;
+    }
+    std::vector<Slot> slots_;
+};
+
 // Candidate links of one slot: the source gene's own links toward the
 // species searched, or, with paralog expansion, a reused buffer that holds
-// them followed by their partners' paralogs.
+// them followed by their partners' paralogs. A gene's own list names each
+// partner once (the readers link a pair once); the expansion can append a
+// paralog that two homologs share twice, and earlier links such a repeat to
+// the place of the same partner before it.
 struct CandidateList {
     const std::vector<HomologLink>* links = nullptr;  // set by build_candidates
     std::vector<HomologLink> expanded;
-    float best = 0.0f;  // best score of the list, for the forward test of rank mode 0
+    std::vector<uint32_t> earlier;  // with repeats: per place, the partner's previous place or no_place
+    bool repeats = false;
+    float best = 0.0f;  // best score of the list, only where the forward test of rank mode 0 reads it
+    PartnerPlaces places;  // of the expanded list
 };
 
 CandidateList candidates[3];
@@ -37,31 +77,38 @@ struct Search {
     int32_t built_for[3];  // species the slot's candidate list was built for, -1 for none
 };
 
+void expand_with_paralogs(CandidateList& list, const std::vector<HomologLink>& own, int32_t species) {
+    list.expanded.assign(own.begin(), own.end());
+    list.places.clear(own.size() * 4);
+    for (uint32_t place = 0; place < own.size(); ++place) list.places.enter(own[place].partner, place);
+    list.earlier.assign(own.size(), no_place);
+    list.repeats = false;
+    for (const HomologLink& homolog : own) {
+        for (const HomologLink& paralog : links_toward(*homolog.partner, species)) {
+            uint32_t before = list.places.find(paralog.partner);
+            if (before != no_place && before < own.size()) continue;  // already one of the copied links
+            uint32_t place = static_cast<uint32_t>(list.expanded.size());
+            list.expanded.push_back(paralog);
+            list.earlier.push_back(before);
+            if (before != no_place) list.repeats = true;
+            list.places.enter(paralog.partner, place);
+        }
+    }
+    list.links = &list.expanded;
+}
+
 void build_candidates(Search& search, int32_t slot, int32_t species) {
     CandidateList& list = candidates[slot];
     if (search.built_for[slot] == species) return;
     search.built_for[slot] = species;
     const std::vector<HomologLink>& own = links_toward(*search.source.genes[slot], species);
+    const int32_t flags = search.source.slot_flags;
     list.links = &own;
-    bool expand = settings.homology_mode && settings.gene_info_files &&
-                  (search.source.slot_flags & (1 << slot)) == 0;
-    if (expand) {
-        list.expanded.assign(own.begin(), own.end());
-        for (const HomologLink& homolog : own) {
-            for (const HomologLink& paralog : links_toward(*homolog.partner, species)) {
-                bool listed = false;
-                for (const HomologLink& copied : own) {
-                    if (copied.partner == paralog.partner) {
-                        listed = true;
-                        break;
-                    }
-                }
-                if (!listed) list.expanded.push_back(paralog);
-            }
-        }
-        list.links = &list.expanded;
-    }
-    list.best = best_score(*list.links);
+    list.repeats = false;
+    if (settings.homology_mode && settings.gene_info_files && (flags & (1 << slot)) == 0)
+        expand_with_paralogs(list, own, species);
+    const bool forward_test = (flags & ((1 << slot) | (1 << (3 + slot)))) != 0;
+    list.best = settings.matrix_mode && settings.rank_mode == 0 && forward_test ? best_score(*list.links) : 0.0f;
 }
 
 // Limits and best-hit tests of a candidate link of the slot.
@@ -75,28 +122,55 @@ bool passes_link_test(const Search& search, int32_t slot, const HomologLink& lin
                                  search.source_species);
 }
 
+// The places of the partner's links in the slot's list, ascending.
+void places_of(const Search& search, int32_t slot, const Gene* partner, std::vector<uint32_t>& places) {
+    places.clear();
+    const CandidateList& list = candidates[slot];
+    const std::vector<HomologLink>& links = *list.links;
+    if (list.links == &list.expanded) {
+        for (uint32_t place = list.places.find(partner); place != no_place; place = list.earlier[place])
+            places.push_back(place);
+        std::reverse(places.begin(), places.end());
+        return;
+    }
+    // The gene's own list, found through its link index when the list is long.
+    if (links.size() >= indexed_list_length) {
+        if (partner->species != search.built_for[slot]) return;
+        const HomologLink* link = find_link(search.source.genes[slot], partner);
+        if (link != nullptr && link >= links.data() && link < links.data() + links.size())
+            places.push_back(static_cast<uint32_t>(link - links.data()));
+        return;
+    }
+    for (uint32_t place = 0; place < links.size(); ++place)
+        if (links[place].partner == partner) places.push_back(place);
+}
+
 // Where the slot's search starts: at or just after the link of the held
-// partner when the slot's resume rule applies, else at the beginning.
-// held_link becomes the position of that link, or SIZE_MAX when there is none.
-size_t start_of(Search& search, int32_t slot, bool after, size_t& held_link) {
-    held_link = SIZE_MAX;
+// partner (its first link that passes the link test) when the slot's resume
+// rule applies, else at the beginning.
+size_t start_of(Search& search, int32_t slot, bool after) {
     if (!search.resume[slot]) return 0;
     search.resume[slot] = false;
+    static std::vector<uint32_t> places;
+    places_of(search, slot, search.held[slot], places);
     const std::vector<HomologLink>& list = *candidates[slot].links;
-    for (size_t index = 0; index < list.size(); ++index) {
-        if (list[index].partner == search.held[slot] && passes_link_test(search, slot, list[index])) {
-            held_link = index;
-            return after ? index + 1 : index;
-        }
-    }
+    for (uint32_t place : places)
+        if (passes_link_test(search, slot, list[place])) return after ? place + 1 : place;
     return 0;
 }
 
-// A resumed slot does not come back to its held partner: a later link to the
-// same gene (a paralog that two homologs share in mode H) would yield a group
-// found before, and an enumeration by repeated calls would never end.
-bool held_again(const Search& search, int32_t slot, size_t held_link, size_t index, const Gene* partner) {
-    return index > held_link && partner == search.held[slot];
+// True when the partner of the link at place has a link at an earlier place
+// that passes the link test. Such a partner is tested but not taken: taking
+// it would leave a group whose partner a resumed search finds at that earlier
+// place, from where it would come back to this one, and an enumeration by
+// repeated calls would never end. A walk that has not resumed has tested the
+// earlier link the same way already, so nothing changes for it.
+bool stands_earlier(const Search& search, int32_t slot, size_t place) {
+    const CandidateList& list = candidates[slot];
+    if (!list.repeats) return false;
+    for (uint32_t before = list.earlier[place]; before != no_place; before = list.earlier[before])
+        if (passes_link_test(search, slot, (*list.links)[before])) return true;
+    return false;
 }
 
 void report_other_species(const Gene& p, const Gene& q) {
@@ -130,11 +204,9 @@ Neighbours search_neighbours(Search& search, int32_t species) {
     Gene* p = working.genes[0];
     build_candidates(search, 1, species);
     const std::vector<HomologLink>& list1 = *candidates[1].links;
-    size_t held1;
-    for (size_t index1 = start_of(search, 1, count == 2, held1); index1 < list1.size(); ++index1) {
+    for (size_t index1 = start_of(search, 1, count == 2); index1 < list1.size(); ++index1) {
         const HomologLink& link1 = list1[index1];
         Gene* q = link1.partner;
-        if (held_again(search, 1, held1, index1, q)) continue;
         if (q->contig != p->contig || q == p || !passes_link_test(search, 1, link1)) continue;
         working.genes[1] = q;
         if (count != 2) working.genes[2] = nullptr;
@@ -144,25 +216,28 @@ Neighbours search_neighbours(Search& search, int32_t species) {
         if (exceeded) continue;
         if (count == 2) {
             working.genes[2] = nullptr;
-            if (is_collinear(source, working)) return Neighbours::found;
+            if (is_collinear(source, working) && !stands_earlier(search, 1, index1)) return Neighbours::found;
             continue;
         }
         if (source.genes[2] == nullptr) return Neighbours::end_of_species;
         build_candidates(search, 2, species);
         const std::vector<HomologLink>& list2 = *candidates[2].links;
-        size_t held2;
-        for (size_t index2 = start_of(search, 2, true, held2); index2 < list2.size(); ++index2) {
+        bool found = false;
+        for (size_t index2 = start_of(search, 2, true); index2 < list2.size(); ++index2) {
             const HomologLink& link2 = list2[index2];
             Gene* r = link2.partner;
-            if (held_again(search, 2, held2, index2, r)) continue;
             if (r->contig != p->contig || r == p || r == q || !passes_link_test(search, 2, link2)) continue;
             working.genes[2] = r;
             if (r->species != p->species) fail_other_species(*p, *r);
             exceeded = span_exceeded(working, search.range, search.direction);
             trace_partner_span(search, exceeded);
             if (exceeded) continue;
-            if (is_collinear(source, working)) return Neighbours::found;
+            if (is_collinear(source, working) && !stands_earlier(search, 2, index2)) {
+                found = true;
+                break;
+            }
         }
+        if (found && !stands_earlier(search, 1, index1)) return Neighbours::found;
         working.genes[2] = nullptr;
     }
     working.genes[1] = nullptr;
@@ -175,10 +250,8 @@ bool search_species(Search& search, int32_t species) {
     build_candidates(search, 0, species);
     const std::vector<HomologLink>& list0 = *candidates[0].links;
     bool after = count == 1 || (settings.repeat_mode & 1) != 0;
-    size_t held0;
-    for (size_t index0 = start_of(search, 0, after, held0); index0 < list0.size(); ++index0) {
+    for (size_t index0 = start_of(search, 0, after); index0 < list0.size(); ++index0) {
         const HomologLink& link0 = list0[index0];
-        if (held_again(search, 0, held0, index0, link0.partner)) continue;
         if (!passes_link_test(search, 0, link0)) continue;
         Gene* p = link0.partner;
         working.genes[0] = p;
@@ -188,13 +261,14 @@ bool search_species(Search& search, int32_t species) {
         }
         if (static_cast<int64_t>(p->contig->genes.size()) < count) continue;
         if (count == 1) {
+            if (stands_earlier(search, 0, index0)) continue;
             assign_group(search.destination, working);
             return true;
         }
         if (search.source.genes[1] == nullptr) return false;
         Neighbours outcome = search_neighbours(search, species);
         if (outcome == Neighbours::end_of_species) return false;
-        if (outcome == Neighbours::found) {
+        if (outcome == Neighbours::found && !stands_earlier(search, 0, index0)) {
             assign_group(search.destination, working);
             return true;
         }

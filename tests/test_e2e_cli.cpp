@@ -51,7 +51,7 @@ TEST(CommandLineRun, UsageAndErrorsOfTheLiteProgram) {
 }
 
 TEST(CommandLineRun, ThirtyTwoBitProgramPrintsTheSameUsage) {
-    if (!test_util::have_synteny()) GTEST_SKIP() << "no 32-bit program or qemu-i386";
+    REQUIRE_SYNTENY();
     test_util::TempDir dir;
     auto small = run_in(dir.path.string(), test_util::synteny_command() + " -?");
     EXPECT_EQ(small.exit_code, 0);
@@ -62,7 +62,7 @@ TEST(CommandLineRun, ThirtyTwoBitProgramPrintsTheSameUsage) {
 }
 
 TEST(CommandLineRun, MpiBannerOnlyInAJobOfSeveralProcesses) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "no MPI program or mpirun";
+    REQUIRE_MPI();
     test_util::TempDir dir;
     auto alone = run_in(dir.path.string(), test_util::mpi_program() + " -?");
     EXPECT_EQ(alone.exit_code, 0);

@@ -108,12 +108,12 @@ TEST_P(ExampleRun, SingleProcessProgramsWriteTheGoldenResult) {
     if (blocks == 0) blocks = lines_of(expected).size() - 1;  // one-line form
     EXPECT_EQ(selected_line(console.out), "Dmor candidate genes selected: " + std::to_string(blocks));
 
-    if (!test_util::have_synteny()) GTEST_SKIP() << "no 32-bit program or qemu-i386";
+    REQUIRE_SYNTENY();
     EXPECT_EQ(run(test_util::synteny_command()), expected);
 }
 
 TEST_P(ExampleRun, MpiJobsWriteTheSameBlocks) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "no vantrelmpi or mpirun";
+    REQUIRE_MPI();
     std::string expected = golden();
     ASSERT_FALSE(expected.empty());
     test_util::RunResult single;
@@ -183,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleRun, ::testing::ValuesIn(examples),
 // shared-memory file pointer of the MPI library guards itself with a lock named
 // after the base name alone; jobs losing blocks to each other showed here.)
 TEST(ExampleConcurrentJobs, ResultFilesOfTheSameNameKeepEveryBlock) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "no vantrelmpi or mpirun";
+    REQUIRE_MPI();
     std::string golden = test_util::read_file(test_util::source_file("tests/fixtures/examples/mode_c.txt"));
     std::vector<std::string> wanted = sorted_golden_lines(golden);
     ASSERT_FALSE(wanted.empty());
@@ -228,6 +228,8 @@ TEST(ExampleBadRuns, MissingDataAndBrokenConfigurationEndWithCodeTwo) {
     std::vector<std::pair<std::string, std::string>> programs = {{"vantrellite", test_util::lite()}};
     if (test_util::have_synteny()) programs.push_back({"synteny", test_util::synteny_command()});
     if (test_util::have_mpi()) programs.push_back({"mpirun -np 2", test_util::mpirun(2)});
+    for (const std::string& why : {test_util::synteny_unavailable(), test_util::mpi_unavailable()})
+        if (test_util::must_fail(why)) ADD_FAILURE() << why;
     for (const auto& [label, program] : programs) {
         SCOPED_TRACE(label);
         std::string result = dir.file("result_" + std::to_string(label.size()) + ".txt");

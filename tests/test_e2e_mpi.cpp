@@ -18,7 +18,7 @@ bool ends_in_elapsed_time(const std::string& out) {
 }
 
 TEST(E2eMpi, JobsOfSeveralProcessesMatchTheOneProcessResult) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    REQUIRE_MPI();
     for (const FixtureRun& run : run_fixture::runs) {
         for (int processes = 1; processes <= 3; ++processes) {
             SCOPED_TRACE(std::string(run.name) + " with " + std::to_string(processes) + " processes");
@@ -62,7 +62,7 @@ TEST(E2eMpi, JobsOfSeveralProcessesMatchTheOneProcessResult) {
 }
 
 TEST(E2eMpi, OptionNLeavesTheJobToRankZero) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    REQUIRE_MPI();
     const FixtureRun& run = run_fixture::runs[0];
     Folder folder;
     test_util::RunResult result = test_util::run_in(
@@ -77,7 +77,7 @@ TEST(E2eMpi, OptionNLeavesTheJobToRankZero) {
 }
 
 TEST(E2eMpi, ErrorsEndEveryProcessWithTheirExitCode) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    REQUIRE_MPI();
     struct Case {
         const char* arguments;
         int exit_code;
@@ -106,7 +106,7 @@ TEST(E2eMpi, ErrorsEndEveryProcessWithTheirExitCode) {
 }
 
 TEST(E2eMpi, ResultFileThatCannotBeOpened) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    REQUIRE_MPI();
     Folder folder;
     test_util::RunResult result =
         test_util::run_in(folder.path(), test_util::mpirun(2) + " h_standard.ini missing/result.txt");
@@ -115,7 +115,7 @@ TEST(E2eMpi, ResultFileThatCannotBeOpened) {
 }
 
 TEST(E2eMpi, OldResultFileIsReplaced) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    REQUIRE_MPI();
     Folder folder;
     test_util::write_file(folder.dir.file("result.txt"), std::string(5000, 'x'));
     const FixtureRun& run = run_fixture::find("repeat_same_groups");

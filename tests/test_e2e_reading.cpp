@@ -108,7 +108,7 @@ TEST(E2eReading, ModeHMissingFileEndsWithCode2) {
 }
 
 TEST(E2eReading, TwoProcessesLogNothingAndPrintOnce) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "no MPI program";
+    REQUIRE_MPI();
     TempDir dir;
     write_mode_h(dir, "HG\npA1\tgB1");
     RunResult run = run_in(dir.path.string(), test_util::mpirun(2) + " -Q2");

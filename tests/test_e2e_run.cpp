@@ -30,7 +30,7 @@ TEST(E2eRun, FixtureRunsWithoutMpi) {
 }
 
 TEST(E2eRun, FixtureRunsOfThe32BitProgram) {
-    if (!test_util::have_synteny()) GTEST_SKIP() << "synteny or qemu-i386 not built";
+    REQUIRE_SYNTENY();
     for (const FixtureRun& run : run_fixture::runs) check_run(test_util::synteny_command(), run);
 }
 

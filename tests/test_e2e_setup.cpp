@@ -104,7 +104,7 @@ TEST(E2eSetup, ReportListingsAndLevels) {
 }
 
 TEST(E2eSetup, ThirtyTwoBitProgramPrintsTheSameReport) {
-    if (!test_util::have_synteny()) GTEST_SKIP() << "no 32-bit program or qemu-i386";
+    REQUIRE_SYNTENY();
     test_util::TempDir dir;
     test_util::write_file(dir.file("config.ini"), good_config);
     auto run = run_in(dir.path.string(), test_util::synteny_command() + " -Q1 %w=3 config.ini result.txt");
@@ -112,7 +112,7 @@ TEST(E2eSetup, ThirtyTwoBitProgramPrintsTheSameReport) {
 }
 
 TEST(E2eSetup, JobOfSeveralProcessesReportsOnce) {
-    if (!test_util::have_mpi()) GTEST_SKIP() << "vantrelmpi or mpirun not available";
+    REQUIRE_MPI();
     test_util::TempDir dir;
     test_util::write_file(dir.file("config.ini"), good_config);
     test_util::write_file(dir.file("result.txt"), "old\n");

@@ -79,8 +79,43 @@ inline std::string mpirun(int processes) {
 inline bool have_mpi() { return std::string(VANTREL_MPI_PROGRAM).size() > 0 && std::string(VANTREL_MPIRUN).size() > 0; }
 inline bool have_synteny() { return std::string(VANTREL_SYNTENY).size() > 0 && std::string(VANTREL_QEMU).size() > 0; }
 
+// True under CI (the variable CI set and not empty).
+inline bool in_ci() {
+    const char* ci = std::getenv("CI");
+    return ci != nullptr && *ci != '\0';
+}
+
+// Why a test of the MPI or the 32-bit program cannot run here, or empty when it
+// can. A program that this build leaves out skips its tests; a program that is
+// built while mpirun or qemu-i386 is missing fails them under CI, so that CI
+// cannot pass without running them.
+inline std::string mpi_unavailable() {
+    if (std::string(VANTREL_MPI_PROGRAM).empty()) return "vantrelmpi is not part of this build";
+    if (std::string(VANTREL_MPIRUN).empty()) return "mpirun not found";
+    return "";
+}
+inline std::string synteny_unavailable() {
+    if (std::string(VANTREL_SYNTENY).empty()) return "synteny is not part of this build";
+    if (std::string(VANTREL_QEMU).empty()) return "qemu-i386 not found";
+    return "";
+}
+inline bool must_fail(const std::string& why) { return in_ci() && why.find("not found") != std::string::npos; }
+
 inline std::string source_file(const std::string& relative) {
     return std::string(VANTREL_SOURCE_DIR) + "/" + relative;
 }
 
 }  // namespace test_util
+
+// At the start of a test that needs the MPI program with mpirun, or the 32-bit
+// program with qemu-i386: skips it, or under CI fails it, where that cannot run.
+#define REQUIRE_PROGRAM(why_not)                                       \
+    do {                                                               \
+        const std::string unavailable = (why_not);                     \
+        if (!unavailable.empty()) {                                    \
+            if (test_util::must_fail(unavailable)) FAIL() << unavailable; \
+            GTEST_SKIP() << unavailable;                               \
+        }                                                              \
+    } while (0)
+#define REQUIRE_MPI() REQUIRE_PROGRAM(test_util::mpi_unavailable())
+#define REQUIRE_SYNTENY() REQUIRE_PROGRAM(test_util::synteny_unavailable())

@@ -1,0 +1,113 @@
+// Random genomes for the differential tests of the neighbour windows: every
+// search that looks only at the genes near a gene must find, trace and leave
+// behind what the walk over every gene of the contig does.
+#pragma once
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/interpreter.h"
+#include "engine/neighbour_window.h"
+#include "genome_fixture.h"
+
+namespace random_genome {
+
+using namespace genome_fixture;
+
+// One contig per species (A, B, C) of 40 genes, named in an order unrelated
+// to their positions, some with start above end, some overlapping; each A gene
+// links to one or two B genes, each B gene to a C gene. With scores, the links
+// carry random scores and ranks, for the best-hit tests and the backcheck.
+inline std::vector<Gene*> make(std::mt19937& random, bool scores = false) {
+    make_species({"A", "B", "C"});
+    std::vector<std::vector<Gene*>> genes(3);
+    for (int32_t species = 0; species < 3; ++species) {
+        std::vector<int> names(40);
+        for (int k = 0; k < 40; ++k) names[static_cast<size_t>(k)] = k;
+        std::shuffle(names.begin(), names.end(), random);
+        for (int k = 0; k < 40; ++k) {
+            int32_t start = static_cast<int32_t>(random() % 20000);
+            int32_t end = start + 50 + static_cast<int32_t>(random() % 3000);
+            if (random() % 7 == 0) std::swap(start, end);
+            std::string name = std::string(1, static_cast<char>('a' + species)) +
+                               std::to_string(100 + names[static_cast<size_t>(k)]);
+            genes[static_cast<size_t>(species)].push_back(
+                gene(species, "c", name, start, end, random() % 2 == 0 ? 1 : -1));
+        }
+    }
+    auto connect = [&](Gene* a, Gene* b) {
+        if (!scores) {
+            link(a, b);
+            return;
+        }
+        if (find_link(a, b) != nullptr) return;
+        float score = static_cast<float>(random() % 200);
+        float rank = static_cast<float>(random() % 3) * 0.5f;
+        link_pair(a, b, score, 0.0, rank, static_cast<float>(random() % 3) * 0.5f);
+    };
+    for (Gene* a : genes[0])
+        for (int n = 0, links = 1 + static_cast<int>(random() % (scores ? 3 : 2)); n < links; ++n)
+            connect(a, genes[1][random() % 40]);
+    for (Gene* b : genes[1]) connect(b, genes[2][random() % 40]);
+    return genes[0];
+}
+
+// Every field of a group that a later search reads, all three slots.
+inline std::string describe(const Group& group) {
+    std::string text = std::to_string(group.gene_count) + "/" + std::to_string(group.resume_slots) + "/" +
+                       std::to_string(group.slot_flags) + "/" + std::to_string(group.found_rank) + "/" +
+                       std::to_string(group.found_score) + "[";
+    for (const Gene* gene : group.genes) text += gene != nullptr ? " " + gene->name : " 0";
+    return text + "]";
+}
+
+// What the evaluation of every reference gene returns, leaves in the four
+// groups and the OVER cursors, and writes on both streams.
+inline std::string evaluate_all(const std::vector<Gene*>& reference) {
+    std::string outcome;
+    Captured streams;
+    for (Gene* gene : reference) {
+        std::vector<Group> result;
+        outcome += gene->name + (evaluate_predicate(gene, result) ? ":" : "-");
+        for (const Group& group : result) outcome += " " + describe(group);
+        outcome += " |";
+        for (const Group* group : {&group0, &group1, &group2, &group3}) outcome += " " + describe(*group);
+        outcome += " | " + std::to_string(evaluation.slot1_cursor) + " " + std::to_string(evaluation.slot2_cursor) +
+                   " " + std::to_string(evaluation.over_position) + " " + std::to_string(evaluation.over_step) + "\n";
+    }
+    return outcome + "out:\n" + streams.out.str() + "err:\n" + streams.err.str();
+}
+
+// The evaluations of the plain walks and of the windows.
+struct Both {
+    std::string walked;
+    std::string windowed;
+};
+inline Both with_and_without_windows(const std::vector<Gene*>& reference) {
+    Both both;
+    neighbour_windows = false;
+    both.walked = evaluate_all(reference);
+    neighbour_windows = true;
+    both.windowed = evaluate_all(reference);
+    return both;
+}
+
+struct SpanRule {
+    bool extent, centres;
+};
+inline constexpr SpanRule span_rules[] = {{true, false}, {false, true}, {false, false}};
+inline void use_span_rule(const SpanRule& rule) {
+    settings.span_by_extent = rule.extent;
+    settings.span_by_centres = rule.centres;
+    settings.span_by_gaps = !rule.extent && !rule.centres;
+}
+
+inline Operator op_with(Operator op, int32_t hold1, int32_t hold2 = 1) {
+    op.hold1 = hold1;
+    op.hold2 = hold2;
+    return op;
+}
+
+}  // namespace random_genome
