@@ -2,13 +2,11 @@
 // species, with homologs of the partner's neighbours near it, explains the
 // partner group better than the source group does.
 #include <cstdint>
-#include <iterator>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "config/settings.h"
 #include "engine/engine.h"
+#include "engine/neighbour_window.h"
 
 namespace {
 
@@ -31,15 +29,27 @@ float forward_best(const Operator& op, int32_t slot, const std::vector<HomologLi
     return settings.rank_mode == 0 && (op.bbh_flags & bits) != 0 ? best_score(links) : 0.0f;
 }
 
+// The neighbours of P that the competing groups try, as name-order ranks of
+// P's contig: every gene, or where the window applies only those near P (the
+// others fail the span test with P).
+void neighbour_ranks(const PositionIndex& index, const Gene& p, int32_t range, std::vector<uint32_t>& ranks) {
+    if (window_applies(trial.gene_count, false)) {
+        window_ranks(index, p, range, ranks);
+        return;
+    }
+    ranks.resize(index.by_name.size());
+    for (uint32_t rank = 0; rank < ranks.size(); ++rank) ranks[rank] = rank;
+}
+
 // True when the competitor Y in slot 0 of the alternative group, with
 // homologs of P's neighbours near Y, forms a group collinear with P's.
-bool competing_group_found(const Operator& op, int32_t range, int32_t source_species) {
+bool competing_group_found(const Operator& op, int32_t range, int32_t source_species,
+                           const std::vector<Gene*>& genes, const std::vector<uint32_t>& ranks) {
     Gene* p = trial.genes[0];
     Gene* y = alternative.genes[0];
     const int32_t partner_species = p->species;
-    std::map<std::string, Gene>& genes = p->contig->genes;
-    for (auto one = genes.begin(); one != genes.end(); ++one) {
-        Gene* g = &one->second;
+    for (size_t one = 0; one < ranks.size(); ++one) {
+        Gene* g = genes[ranks[one]];
         if (g == p) continue;
         trial.genes[1] = g;
         trial.genes[2] = nullptr;
@@ -63,8 +73,8 @@ bool competing_group_found(const Operator& op, int32_t range, int32_t source_spe
             if (is_collinear(trial, alternative)) return true;
             continue;
         }
-        for (auto two = std::next(one); two != genes.end(); ++two) {
-            Gene* g2 = &two->second;
+        for (size_t two = one + 1; two < ranks.size(); ++two) {
+            Gene* g2 = genes[ranks[two]];
             if (g2 == p) continue;
             trial.genes[2] = g2;
             if (span_exceeded(trial, range, 0)) continue;
@@ -108,6 +118,9 @@ bool backcheck_group(int32_t kind, int32_t range) {
     trial.genes[0] = p;
     reset_group(alternative);
     alternative.gene_count = source.gene_count;
+    const PositionIndex& index = position_index(*p->contig);
+    static std::vector<uint32_t> ranks;  // reused from call to call
+    bool ranks_known = false;
 
     for (const HomologLink& link : partner_links) {
         Gene* y = link.partner;
@@ -120,7 +133,11 @@ bool backcheck_group(int32_t kind, int32_t range) {
         }
         if (link.rank > op.rank || link.score < op.score || link.e_value > op.e_value) continue;
         alternative.genes[0] = y;
-        if (competing_group_found(op, range, source_species)) return false;
+        if (!ranks_known) {
+            neighbour_ranks(index, *p, range, ranks);
+            ranks_known = true;
+        }
+        if (competing_group_found(op, range, source_species, index.by_name, ranks)) return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "genome_fixture.h"
+#include "random_genome.h"
 
 using namespace genome_fixture;
 
@@ -255,3 +256,52 @@ TEST(Backcheck, InsideThePartnerSearch) {
 }
 
 }  // namespace
+
+// The competing groups look only at the partner's neighbours near it: every
+// backcheck form, witness, span rule, rank mode and best-hit flag refuses and
+// accepts what the walk over the partner's whole contig does.
+TEST(Backcheck, WindowOfThePartnerFindsWhatTheWholeContigWalkFinds) {
+    using namespace random_genome;
+    constexpr int32_t B = 1, C = 2;
+    std::mt19937 random(909);
+    int refused = 0;
+    for (int genome = 0; genome < 2; ++genome) {
+        std::vector<Gene*> reference = make(random, true);
+        reference.resize(15);
+        settings.homology_mode = false;
+        settings.matrix_mode = true;
+        settings.symmetric_links = genome == 0;
+        for (const SpanRule& rule : span_rules) {
+            for (int32_t rank_mode : {0, 1, 2}) {
+                for (int32_t witness = 0; witness <= 3; ++witness) {
+                    for (int32_t flags : {0, 0x2, 0x12, 0x96}) {
+                        // A group of four is never too wide: once is enough.
+                        if (witness == 3 && (rank_mode != 0 || flags != 0)) continue;
+                        SCOPED_TRACE("genome " + std::to_string(genome) + ", rule " +
+                                     std::to_string(&rule - span_rules) + ", rank mode " +
+                                     std::to_string(rank_mode) + ", witness " + std::to_string(witness) +
+                                     ", flags " + std::to_string(flags));
+                        use_span_rule(rule);
+                        settings.rank_mode = rank_mode;
+                        settings.trace_all = witness < 3;
+                        const int32_t range = 1500 + 500 * witness;
+                        Operator inbk = make_op(OP_INBK, B, 2, 2, witness, range);
+                        Operator overbk = make_op(OP_OVERBK, B, 3, 5, witness, range);
+                        Operator in2bk = make_op(OP_IN2BK, C, 4, 4, witness, range);
+                        for (Operator* op : {&inbk, &overbk, &in2bk}) {
+                            op->bbh_flags = flags;
+                            op->lambda = 0.5f;
+                        }
+                        make_predicate(range, {inbk, overbk, in2bk, make_op(OP_NEXT, 0, 2, 2),
+                                               make_op(OP_ADD, 0, target_yes, target_yes)});
+                        settings.predicate[0].lambda = 0.5f;
+                        Both both = with_and_without_windows(reference);
+                        ASSERT_EQ(both.windowed, both.walked);
+                        refused += static_cast<int>(lines_starting(both.walked, "--- No synteny").size());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(refused, 100);
+}

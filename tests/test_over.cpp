@@ -4,6 +4,7 @@
 
 #include "engine/interpreter.h"
 #include "genome_fixture.h"
+#include "random_genome.h"
 
 using namespace genome_fixture;
 
@@ -270,4 +271,43 @@ TEST(Over, ProgressLineFollowsEveryLoggingSwitch) {
     Outcome outcome = run(x);
     EXPECT_EQ(outcome.out, "");
     EXPECT_EQ(outcome.err, "c0    x0     o0     y0     " + std::string(10, ' ') + "\r");
+}
+
+// The cursors of the OVER loop jump over the genes outside the reference
+// gene's window: every visit finds, traces and leaves (cursors, slot-1
+// position, progress lines, groups) what the step-by-step walk does.
+TEST(Over, WindowedVisitsMatchTheWalkOverEveryGene) {
+    using namespace random_genome;
+    std::mt19937 random(4242);
+    int found = 0;
+    for (int genome = 0; genome < 2; ++genome) {
+        std::vector<Gene*> reference = make(random);
+        reference.resize(15);
+        settings.progress_step = 1 + genome * 2;
+        for (const SpanRule& rule : span_rules) {
+            for (int32_t range : {0, 400, 2500}) {
+                for (int32_t witness = 0; witness <= 3; ++witness) {
+                    for (int32_t hold : {1, 3, 5, 7}) {
+                        SCOPED_TRACE("genome " + std::to_string(genome) + ", rule " +
+                                     std::to_string(&rule - span_rules) + ", range " + std::to_string(range) +
+                                     ", witness " + std::to_string(witness) + ", hold " + std::to_string(hold));
+                        use_span_rule(rule);
+                        settings.trace_all = witness < 3;
+                        settings.trace_failed_searches = genome == 1;
+                        // An IN leaves neighbours for the held slots; the body adds
+                        // the configuration and its partners and runs an IN2.
+                        make_predicate(range, {make_op(OP_IN, B, 2, 2, 2, range),
+                                               op_with(make_op(OP_OVER, B, 3, 7, witness, range), hold),
+                                               make_op(OP_IN2, C, 4, 4, witness, range), make_op(OP_ADD, 0, 5, 5),
+                                               make_op(OP_ADD, B, 6, 6), make_op(OP_NEXT, 0, 2, 2),
+                                               make_op(OP_ADD, 0, Y, Y)});
+                        Both both = with_and_without_windows(reference);
+                        ASSERT_EQ(both.windowed, both.walked);
+                        found += static_cast<int>(lines_starting(both.walked, "+++ Synteny #").size());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 300);
 }

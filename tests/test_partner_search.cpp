@@ -256,6 +256,58 @@ TEST(PartnerSearch, SharedParalogIsEnumeratedOnce) {
                                                           "para r", "para rr"}));
 }
 
+// x's homologs p and q; p's paralogs para and extra, q's paralog para: the
+// candidate list is p q para extra para. Resumed after extra, the walk meets
+// para again; taking it would send the next call back to para's first place
+// and the enumeration would cycle. A repeat whose earlier place fails the link
+// test is the partner's first passing place, and it is taken.
+TEST(PartnerSearch, ParalogSharedByTwoHomologsIsTakenAtItsFirstPassingPlace) {
+    struct Case {
+        const char* what;
+        float first_rank;  // of p's link to para, the earlier place
+        std::vector<std::string> found;
+    } cases[] = {
+        {"earlier place passes", 1.0f, {"p", "q", "para", "extra"}},
+        {"earlier place refused", 5.0f, {"p", "q", "extra", "para"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Genome g;
+        settings.gene_info_files = true;
+        executing_operator(2.0f);
+        Gene* para = gene(1, "b1", "para", 1500, 1600);
+        Gene* extra = gene(1, "b1", "extra", 1700, 1800);
+        link_to(g.x, g.p, 100.0f, 0.0, 1.0f);
+        link_to(g.x, g.q, 100.0f, 0.0, 1.0f);
+        link_to(g.p, para, 100.0f, 0.0, c.first_rank);
+        link_to(g.p, extra, 100.0f, 0.0, 1.0f);
+        link_to(g.q, para, 100.0f, 0.0, 1.0f);
+        source(group0, group1, {g.x});
+        EXPECT_EQ(enumerate(1, 1), c.found);
+    }
+}
+
+// The same for the neighbours: y's homologs r and rr share the paralog para,
+// which closes y's list twice; every pair comes once and the calls end.
+TEST(PartnerSearch, SharedParalogOfANeighbourEndsTheEnumeration) {
+    Genome g;
+    settings.gene_info_files = true;
+    Gene* para = gene(1, "b1", "para", 2500, 2600);
+    Gene* rr = gene(1, "b1", "rr", 3500, 3600);
+    Gene* extra = gene(1, "b1", "extra", 2700, 2800);
+    link_to(g.x, g.p);
+    link_to(g.y, g.r);
+    link_to(g.y, rr);
+    link_to(g.r, para);
+    link_to(g.r, extra);
+    link_to(rr, para);
+    source(group0, group1, {g.x, g.y});
+    EXPECT_EQ(enumerate(1, 3), (std::vector<std::string>{"p r", "p rr", "p para", "p extra"}));
+    link_to(g.z, g.q);
+    source(group0, group1, {g.x, g.y, g.z});
+    EXPECT_EQ(enumerate(1, 7), (std::vector<std::string>{"p r q", "p rr q", "p para q", "p extra q"}));
+}
+
 struct BestHitCase {
     const char* what;
     int32_t rank_mode;

@@ -101,7 +101,8 @@ TEST(PositionIndex, HeldSlotsAfterFailedAndSuccessfulSearchesAreThoseOfTheWalk) 
 }
 
 // A witness above 2 makes a group that is never too wide, so every gene of
-// the contig is a candidate; the largest witness acts as any other above 2.
+// the contig is a candidate; the largest witness acts as any other above 2
+// (its group size does not overflow: the sanitizer build checks that).
 TEST(PositionIndex, WitnessAboveTwoTriesEveryGene) {
     std::mt19937 random(3);
     std::vector<Gene*> reference = make(random);
@@ -110,8 +111,9 @@ TEST(PositionIndex, WitnessAboveTwoTriesEveryGene) {
     settings.trace_failed_searches = true;
     std::string results[2];
     for (int32_t witness : {3, INT32_MAX}) {
-        make_predicate(500, {make_op(OP_IN, B, 2, 2, witness, 500), make_op(OP_OVER, B, 3, 4, witness, 500),
-                             make_op(OP_NEXT, 0, 2, 2), make_op(OP_ADD, 0, target_yes, target_yes)});
+        make_predicate(500, {make_op(OP_IN, B, 2, 2, witness, 500), make_op(OP_OVER, B, 3, 5, witness, 500),
+                             make_op(OP_IN2, C, 4, 4, witness, 500), make_op(OP_NEXT, 0, 2, 2),
+                             make_op(OP_ADD, 0, target_yes, target_yes)});
         Both both = with_and_without_windows(reference);
         EXPECT_EQ(both.windowed, both.walked);
         EXPECT_NE(both.walked.find("Synteny: 0[" + std::to_string(group_size(witness))), std::string::npos);
