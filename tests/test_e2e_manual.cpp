@@ -128,6 +128,12 @@ struct Outcome {
 
 TEST(ManualRecipes, EveryRunnableConfigurationRunsAndWritesTheLinesShown) {
     std::vector<Block> blocks = fenced_blocks(manual_text());
+    // Runs whose error stream the manual shows with a runtime error: the pitfall it demonstrates.
+    std::set<std::string> shown_runtime_errors;
+    for (const Block& block : blocks)
+        for (const std::string& line : block.lines)
+            if (!marker(block, "stderr").empty() && line.rfind("Runtime error: ", 0) == 0)
+                shown_runtime_errors.insert(marker(block, "stderr"));
     std::map<std::string, Outcome> runs;
     test_util::TempDir dir;
     for (const Block& block : blocks) {
@@ -147,8 +153,10 @@ TEST(ManualRecipes, EveryRunnableConfigurationRunsAndWritesTheLinesShown) {
             examples_dir(), test_util::lite() + " -G0" + arguments + " " + relative(config) + " " + relative(result));
         EXPECT_EQ(outcome.console.exit_code, 0) << outcome.console.err;
         EXPECT_NE(outcome.console.out.find("Completed OK."), std::string::npos) << outcome.console.out;
-        // A recipe that runs but refuses its genes or drops its fields is broken too.
-        EXPECT_EQ(outcome.console.err.find("Runtime error"), std::string::npos) << outcome.console.err;
+        // A recipe that runs but refuses its genes or drops its fields is broken too, unless
+        // the manual shows the runtime error as what the configuration teaches.
+        if (shown_runtime_errors.count(name) == 0)
+            EXPECT_EQ(outcome.console.err.find("Runtime error"), std::string::npos) << outcome.console.err;
         EXPECT_EQ(outcome.console.out.find("Predicate error"), std::string::npos) << outcome.console.out;
         outcome.result = test_util::read_file(result);
     }
