@@ -64,7 +64,7 @@ namespace {
 const std::vector<Gene*>& neighbour_candidates(const SearchFrame& frame, std::vector<Gene*>& near) {
     const PositionIndex& index = position_index(frame.contig);
     const Gene* g0 = frame.source.genes[0];
-    if (g0 == nullptr || !window_applies(frame.source.gene_count, evaluation.tracing)) return index.by_name;
+    if (g0 == nullptr || !window_applies(frame.source.gene_count, evaluation.tracing && settings.trace_source_spans)) return index.by_name;
     near.clear();
     for (uint32_t rank : kept_window(index, *g0, frame.limit)) near.push_back(index.by_name[rank]);
     return near;

@@ -6,8 +6,8 @@
 
 bool neighbour_windows = true;
 
-bool window_applies(int32_t gene_count, bool tracing) {
-    return neighbour_windows && (gene_count == 2 || gene_count == 3) && !(tracing && settings.trace_source_spans);
+bool window_applies(int32_t gene_count, bool failed_spans_traced) {
+    return neighbour_windows && (gene_count == 2 || gene_count == 3) && !failed_spans_traced;
 }
 
 // The bounds follow from each span rule for genes of any orientation, widened

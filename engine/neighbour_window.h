@@ -15,8 +15,8 @@ extern bool neighbour_windows;
 // True when a walk of neighbour candidates for a group of gene_count genes may
 // skip the genes outside the window: windows are on, the group has two or
 // three genes (a larger one is never too wide, so every gene is a candidate)
-// and failed span tests are not traced (they write a line for every gene).
-bool window_applies(int32_t gene_count, bool tracing);
+// and the walk does not trace failed span tests (they write a line each).
+bool window_applies(int32_t gene_count, bool failed_spans_traced);
 
 // The name-order ranks, ascending, of the contig's genes whose smaller
 // coordinate lies in the window outside of which no gene passes the span test

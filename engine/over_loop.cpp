@@ -135,7 +135,7 @@ int32_t run_over(const Operator& op) {
     SearchFrame frame{group0, group1, 0, kind, op, *x->contig, state.reference_range, 0};
     const PositionIndex& index = position_index(*x->contig);
     int32_t count = group0.gene_count;
-    OverWalk walk{index.by_name, window_applies(count, state.tracing)
+    OverWalk walk{index.by_name, window_applies(count, state.tracing && settings.trace_source_spans)
                                      ? &kept_window(index, *x, state.reference_range)
                                      : nullptr};
     bool slot1_held = (op.hold1 & 2) != 0;

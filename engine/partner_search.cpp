@@ -1,7 +1,7 @@
 // Search of a partner group in another species (or in the member species of
 // a taxon) for the source group of a search kind.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "engine/engine.h"
+#include "engine/neighbour_window.h"
 #include "engine/trace.h"
 
 namespace {
@@ -173,6 +174,55 @@ bool stands_earlier(const Search& search, int32_t slot, size_t place) {
     return false;
 }
 
+// The places that a neighbour slot's walk visits from its start: every place,
+// or a list of them.
+struct PlaceWalk {
+    const std::vector<uint32_t>* listed = nullptr;  // nullptr: every place up to end
+    size_t at = 0;
+    size_t end = 0;
+
+    bool next(size_t& place) {
+        if (listed == nullptr) {
+            if (at >= end) return false;
+            place = at++;
+            return true;
+        }
+        if (at >= listed->size()) return false;
+        place = (*listed)[at++];
+        return true;
+    }
+};
+
+// The walk of a neighbour slot's candidate list from start for the partner P.
+// A gene's own long list is walked only at the links to genes near P, found
+// through its link index: a link to any other gene fails the contig or the
+// span test, which then writes no line. Short lists, expanded ones and walks
+// that trace failed partner spans visit every place.
+PlaceWalk neighbour_walk(const Search& search, int32_t slot, const Gene& p, size_t start,
+                         std::vector<uint32_t>& places) {
+    const CandidateList& list = candidates[slot];
+    const std::vector<HomologLink>& links = *list.links;
+    PlaceWalk walk{nullptr, start, links.size()};
+    const Gene* holder = search.source.genes[slot];
+    if (list.links == &list.expanded || links.size() < indexed_list_length || holder->link_index.count == 0 ||
+        !window_applies(working.gene_count, search.tracing && settings.trace_partner_spans))
+        return walk;
+    const PositionIndex& index = position_index(*p.contig);
+    static std::vector<uint32_t> ranks;
+    window_ranks(index, p, search.range, ranks);
+    places.clear();
+    for (uint32_t rank : ranks) {
+        const HomologLink* link = find_link(const_cast<Gene*>(holder), index.by_name[rank]);
+        if (link == nullptr || link < links.data() || link >= links.data() + links.size()) continue;
+        const size_t place = static_cast<size_t>(link - links.data());
+        if (place >= start) places.push_back(static_cast<uint32_t>(place));
+    }
+    std::sort(places.begin(), places.end());
+    walk.listed = &places;
+    walk.at = 0;
+    return walk;
+}
+
 void report_other_species(const Gene& p, const Gene& q) {
     std::cout << '\n';
     if (settings.process_count > 1) std::cout << '[' << settings.process_rank << "] ";
@@ -204,7 +254,9 @@ Neighbours search_neighbours(Search& search, int32_t species) {
     Gene* p = working.genes[0];
     build_candidates(search, 1, species);
     const std::vector<HomologLink>& list1 = *candidates[1].links;
-    for (size_t index1 = start_of(search, 1, count == 2); index1 < list1.size(); ++index1) {
+    static std::vector<uint32_t> places1, places2;  // searches do not nest
+    PlaceWalk walk1 = neighbour_walk(search, 1, *p, start_of(search, 1, count == 2), places1);
+    for (size_t index1; walk1.next(index1);) {
         const HomologLink& link1 = list1[index1];
         Gene* q = link1.partner;
         if (q->contig != p->contig || q == p || !passes_link_test(search, 1, link1)) continue;
@@ -223,7 +275,8 @@ Neighbours search_neighbours(Search& search, int32_t species) {
         build_candidates(search, 2, species);
         const std::vector<HomologLink>& list2 = *candidates[2].links;
         bool found = false;
-        for (size_t index2 = start_of(search, 2, true); index2 < list2.size(); ++index2) {
+        PlaceWalk walk2 = neighbour_walk(search, 2, *p, start_of(search, 2, true), places2);
+        for (size_t index2; walk2.next(index2);) {
             const HomologLink& link2 = list2[index2];
             Gene* r = link2.partner;
             if (r->contig != p->contig || r == p || r == q || !passes_link_test(search, 2, link2)) continue;

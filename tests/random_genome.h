@@ -111,3 +111,34 @@ inline Operator op_with(Operator op, int32_t hold1, int32_t hold2 = 1) {
 }
 
 }  // namespace random_genome
+
+namespace random_genome {
+
+// A large family: every A gene links to between 64 and 90 of the 100 B genes
+// (two contigs), so that the partner search walks lists long enough to be
+// indexed; each B gene links to a C gene.
+inline std::vector<Gene*> make_family(std::mt19937& random) {
+    make_species({"A", "B", "C"});
+    std::vector<Gene*> a, b, c;
+    for (int k = 0; k < 30; ++k) {
+        int32_t start = static_cast<int32_t>(random() % 20000);
+        a.push_back(gene(0, "c", "a" + std::to_string(100 + (k * 7) % 30), start, start + 400,
+                         random() % 2 == 0 ? 1 : -1));
+    }
+    for (int k = 0; k < 100; ++k) {
+        int32_t start = static_cast<int32_t>(random() % 20000);
+        b.push_back(gene(1, k % 3 == 0 ? "d" : "c", "b" + std::to_string(100 + (k * 37) % 100), start,
+                         start + 300, random() % 2 == 0 ? 1 : -1));
+    }
+    for (int k = 0; k < 20; ++k) c.push_back(gene(2, "c", "c" + std::to_string(100 + k), k * 700, k * 700 + 300));
+    for (Gene* x : a) {
+        std::vector<Gene*> partners = b;
+        std::shuffle(partners.begin(), partners.end(), random);
+        partners.resize(64 + random() % 27);
+        for (Gene* partner : partners) link(x, partner);
+    }
+    for (Gene* y : b) link(y, c[random() % c.size()]);
+    return a;
+}
+
+}  // namespace random_genome

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "genome_fixture.h"
+#include "random_genome.h"
 
 using namespace genome_fixture;
 
@@ -513,3 +514,41 @@ TEST(PartnerSearchDeathTest, ThirdGeneOfAnotherSpeciesEndsTheProcess) {
 }
 
 }  // namespace
+
+// Long candidate lists are walked only at the links to genes near the
+// partner: every search form finds, traces and leaves what the walk over every
+// link does, with failed partner spans traced or not.
+TEST(PartnerSearch, LongListsWalkedNearThePartnerMatchTheWholeWalk) {
+    using namespace random_genome;
+    constexpr int32_t B = 1, C = 2;
+    std::mt19937 random(5150);
+    int found = 0;
+    for (int genome = 0; genome < 2; ++genome) {
+        std::vector<Gene*> reference = make_family(random);
+        reference.resize(6);
+        for (const SpanRule& rule : span_rules) {
+            for (int32_t witness : {1, 2}) {
+                for (int32_t range : {300, 1500}) {
+                    for (bool partner_spans : {false, true}) {
+                        SCOPED_TRACE("genome " + std::to_string(genome) + ", rule " +
+                                     std::to_string(&rule - span_rules) + ", witness " + std::to_string(witness) +
+                                     ", range " + std::to_string(range) + (partner_spans ? ", partner spans" : ""));
+                        use_span_rule(rule);
+                        settings.trace_all = true;
+                        settings.trace_partner_spans = partner_spans;
+                        settings.trace_failed_searches = genome == 1;
+                        make_predicate(range, {make_op(OP_LIN + genome, B, 2, 2, witness, range),
+                                               op_with(make_op(OP_OVER, B, 3, 6, witness, range), 3),
+                                               make_op(OP_IN2, C, 4, 4, 0, range), make_op(OP_ADD, 0, 5, 5),
+                                               make_op(OP_NEXT, 0, 2, 2),
+                                               make_op(OP_ADD, B, target_yes, target_no)});
+                        Both both = with_and_without_windows(reference);
+                        ASSERT_EQ(both.windowed, both.walked);
+                        found += static_cast<int>(lines_starting(both.walked, "+++ Synteny #").size());
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 300);
+}

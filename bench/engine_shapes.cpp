@@ -1,0 +1,185 @@
+// Benchmark of the search shapes that walk long lists: the OVER loop on a
+// long contig, the backcheck with a rival for every partner, and a large
+// family in the OVER form with a held neighbour. The genomes are built in
+// memory, so the figures are evaluation alone, without reading; each
+// benchmark evaluates every reference gene once per iteration. After the
+// runs, each figure is printed as a ratio beside its target.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../tests/genome_fixture.h"
+
+using namespace genome_fixture;
+
+namespace {
+
+constexpr int32_t A = 0, B = 1;
+constexpr int32_t Y = target_yes, N = target_no;
+
+std::string name_of(const char* prefix, int k) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s%07d", prefix, k);
+    return text;
+}
+
+// Genes named in position order, 1 kb apart, along one contig.
+std::vector<Gene*> contig_of(int32_t species, const char* contig, int count, int spacing = 1000) {
+    std::vector<Gene*> genes;
+    for (int k = 0; k < count; ++k) {
+        int32_t start = 1000 + k * spacing;
+        genes.push_back(gene(species, contig, name_of(contig, k), start, start + 800));
+    }
+    return genes;
+}
+
+Operator with_hold1(Operator op, int32_t hold1) {
+    op.hold1 = hold1;
+    return op;
+}
+
+// One contig of A and one of B, gene k of A the homolog of gene k of B (mode H).
+std::vector<Gene*> long_contig(int genes) {
+    make_species({"A", "B"});
+    settings.homology_mode = true;
+    settings.gene_info_files = true;
+    std::vector<Gene*> a = contig_of(A, "a", genes), b = contig_of(B, "b", genes);
+    for (int k = 0; k < genes; ++k) link(a[static_cast<size_t>(k)], b[static_cast<size_t>(k)]);
+    return a;
+}
+
+// A and B linked by scores; every B gene scores better with a rival A gene on
+// a contig of its own, far from the other rivals (mode A, symmetric links).
+std::vector<Gene*> rivals(int genes) {
+    make_species({"A", "B"});
+    settings.homology_mode = false;
+    settings.matrix_mode = true;
+    settings.symmetric_links = true;
+    std::vector<Gene*> a = contig_of(A, "a", genes), b = contig_of(B, "b", genes);
+    std::vector<Gene*> r = contig_of(A, "r", genes, 100000);
+    for (int k = 0; k < genes; ++k) {
+        size_t i = static_cast<size_t>(k);
+        add_link(a[i], HomologLink(b[i], 1e-50, 100.0f, 10.0f, 10.0f));
+        add_link(b[i], HomologLink(a[i], 1e-50, 100.0f, 10.0f, 10.0f));
+        add_link(r[i], HomologLink(b[i], 1e-80, 300.0f, 10.0f, 10.0f));
+        add_link(b[i], HomologLink(r[i], 1e-80, 300.0f, 10.0f, 10.0f));
+    }
+    a.insert(a.end(), r.begin(), r.end());
+    return a;
+}
+
+// One family: every pair of its members linked, half of them in A and half in
+// B, each half along one contig (mode Q).
+std::vector<Gene*> family(int members) {
+    make_species({"A", "B"});
+    std::vector<Gene*> a = contig_of(A, "a", members / 2), b = contig_of(B, "b", members - members / 2);
+    std::vector<Gene*> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) link(all[i], all[j]);
+    return a;
+}
+
+struct Shape {
+    std::vector<Gene*> (*genome)(int);
+    int size;
+    int32_t range;
+    std::vector<Operator> predicate;  // after operator 0
+};
+
+const std::map<std::string, Shape>& shapes() {
+    static const std::map<std::string, Shape> all = [] {
+        std::map<std::string, Shape> made;
+        for (int genes : {5000, 20000}) {
+            std::string size = std::to_string(genes);
+            made["over" + size + "/in"] = {long_contig, genes, 2500, {make_op(OP_IN, B, Y, N, 2, 2500)}};
+            made["over" + size + "/over"] = {
+                long_contig, genes, 2500, {make_op(OP_OVER, B, 2, N, 2, 2500), make_op(OP_NEXT, 0, 1, 1)}};
+            made["over" + size + "/hold13"] = {long_contig,
+                                               genes,
+                                               2500,
+                                               {make_op(OP_IN, B, 2, N, 1, 2500),
+                                                with_hold1(make_op(OP_OVER, B, 3, N, 2, 2500), 3),
+                                                make_op(OP_NEXT, 0, 2, 2)}};
+        }
+        for (int genes : {4000, 8000}) {
+            std::string size = std::to_string(genes);
+            made["backcheck" + size + "/in"] = {rivals, genes, 5000, {make_op(OP_IN, B, Y, N, 1, 5000)}};
+            made["backcheck" + size + "/inbk"] = {rivals, genes, 5000, {make_op(OP_INBK, B, Y, N, 1, 5000)}};
+        }
+        for (int members : {1000, 2000}) {
+            made["family" + std::to_string(members) + "/hold13"] = {
+                family,
+                members,
+                2500,
+                {make_op(OP_IN, B, 2, N, 1, 2500), with_hold1(make_op(OP_OVER, B, 3, N, 1, 2500), 3),
+                 make_op(OP_NEXT, 0, 2, 2)}};
+        }
+        return made;
+    }();
+    return all;
+}
+
+void evaluate_every_gene(benchmark::State& state, const Shape* shape) {
+    std::vector<Gene*> reference = shape->genome(shape->size);
+    settings.predicate.resize(1);
+    settings.predicate[0].range = shape->range;
+    settings.predicate[0].lambda = 1.2f;
+    settings.lambda = 1.2f;
+    for (Operator op : shape->predicate) {
+        op.lambda = 1.2f;
+        settings.predicate.push_back(op);
+    }
+    settings.progress_step = 0;
+    index_positions();
+    std::vector<Group> result;
+    for (auto _ : state) {
+        int accepted = 0;
+        for (Gene* gene : reference) accepted += evaluate_predicate(gene, result) ? 1 : 0;
+        benchmark::DoNotOptimize(accepted);
+    }
+}
+
+// Keeps the time of every run besides showing it.
+class Recorder : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> seconds;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.iterations > 0)
+                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (const auto& [name, shape] : shapes())
+        benchmark::RegisterBenchmark(name.c_str(), evaluate_every_gene, &shape)->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    Recorder recorder;
+    benchmark::RunSpecifiedBenchmarks(&recorder);
+    const std::map<std::string, double>& t = recorder.seconds;
+    auto figure = [&](const std::string& name) {
+        auto found = t.find(name);
+        return found == t.end() ? 0.0 : found->second;
+    };
+    auto ratio = [&](const char* what, const std::string& top, const std::string& bottom, const char* target) {
+        double below = figure(bottom);
+        std::printf("%-60s %8.2f   (target %s)\n", what, below > 0 ? figure(top) / below : 0.0, target);
+    };
+    std::printf("\n");
+    ratio("OVER witness 2 / its HOLD1-3 form, contig of 5,000 genes", "over5000/over", "over5000/hold13",
+          "<= 4x");
+    std::printf("%-60s %8.3f s (target < 2 s)\n", "OVER witness 2, contig of 20,000 genes", figure("over20000/over"));
+    ratio("backcheck (INBK) / IN form, contig of 8,000 rivals", "backcheck8000/inbk", "backcheck8000/in", "<= 3x");
+    ratio("backcheck, 8,000 rivals / 4,000 rivals", "backcheck8000/inbk", "backcheck4000/inbk",
+          "about 2x: linear in n");
+    ratio("OVER HOLD1-3, mode Q, family of 2,000 / family of 1,000", "family2000/hold13", "family1000/hold13",
+          "<= 4.5x");
+    return 0;
+}
