@@ -134,11 +134,12 @@ fmt() { printf "%.${2:-2}f" "$1"; }
 
 declare -A best_s=() best_kb=()
 # measure <key> <folder> <config>: one run; keeps the fastest seconds and its peak kB.
+# The result file is named relative to the folder: a leading / would read as an option.
 measure() {
   local key="$1" dir="$2" config="$3" log="$logs/$1.log" begin end seconds kb
   cd "$dir"
   begin=$EPOCHREALTIME
-  /usr/bin/time -v -o "$log.time" "$lite" -Q2 -G0 "$config" "$logs/$key.result.txt" >"$log" 2>"$log.err" ||
+  /usr/bin/time -v -o "$log.time" "$lite" -Q2 -G0 "$config" growth_result.txt >"$log" 2>"$log.err" ||
     { echo "failed: $lite $config in $dir (see $log.err)" >&2; exit 1; }
   end=$EPOCHREALTIME
   seconds=$(calc "$end - $begin")
@@ -166,7 +167,7 @@ declare -A lines=() bytes=()
 for mode in $modes; do
   for set in 1x big; do
     cd "${folder[$set]}"
-    "$lite" -G0 "growth_${mode}_read.ini" "$logs/files.result.txt" >"$logs/${mode}_${set}_files.log" 2>/dev/null
+    "$lite" -G0 "growth_${mode}_read.ini" growth_result.txt >"$logs/${mode}_${set}_files.log" 2>/dev/null
     mapfile -t inputs < <(files_read "$logs/${mode}_${set}_files.log")
     lines[${mode}_$set]=$(cat "${inputs[@]}" | wc -l)
     bytes[${mode}_$set]=$(cat "${inputs[@]}" | wc -c)
