@@ -5,6 +5,12 @@
 // costs about one cache miss even when the table is far larger than the
 // cache. A node-based hash map costs two or three, and its share of reading
 // time grew with the input.
+//
+// A key that is not in the table (an identifier of a species the run does
+// not read, most often) is turned away by a small filter in front of it:
+// three bits of one 64-bit word, set for every key entered, so that a miss
+// costs a look at a few bits that stay in the cache instead of a probe of
+// the table. The filter never turns away a key the table holds.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +52,13 @@ private:
     };
 
     size_t slot_of(std::string_view key, uint32_t hash) const;
+    bool maybe_held(uint32_t hash) const;
+    void enter_in_filter(uint32_t hash);
     void grow();
     const char* keep_text(std::string_view key);
 
     std::vector<Slot> slots_;  // a power of two in size, at most three quarters full
+    std::vector<uint64_t> filter_;  // a quarter as many words as slots
     size_t count_ = 0;
     // Long keys, in blocks that never move.
     std::vector<std::unique_ptr<char[]>> pool_;

@@ -12,10 +12,15 @@ namespace {
 // Links that count for a gene of species s: to reference genes, or for a
 // reference gene to every other used species.
 size_t reference_link_count(const Gene& gene, size_t s) {
-    if (s > 0) return gene.links[0].size();
+    if (s > 0) {
+        const std::vector<HomologLink>* list = find_list(gene, 0);
+        return list != nullptr ? list->size() : 0;
+    }
     size_t count = 0;
-    for (size_t t = 1; t < static_cast<size_t>(settings.species_count); ++t)
-        if (settings.species[t].used) count += gene.links[t].size();
+    for (const SpeciesLinks& entry : gene.links)
+        if (entry.species > 0 && entry.species < settings.species_count &&
+            settings.species[static_cast<size_t>(entry.species)].used)
+            count += entry.list.size();
     return count;
 }
 

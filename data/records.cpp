@@ -5,8 +5,6 @@
 
 #include "config/settings.h"
 
-Gene::Gene() : links(static_cast<size_t>(settings.species_count)) {}
-
 namespace {
 
 void append_text(std::string& packed, std::string_view text) {
@@ -20,35 +18,45 @@ void append_text(std::string& packed, std::string_view text) {
 }
 
 // The text that starts at position, and position moved past it.
-std::string_view next_text(const std::string& packed, size_t& position) {
+std::string_view next_text(const char* packed, size_t& position) {
     size_t length = 0;
     for (int shift = 0;; shift += 7) {
         unsigned char digit = static_cast<unsigned char>(packed[position++]);
         length |= static_cast<size_t>(digit & 0x7f) << shift;
         if ((digit & 0x80) == 0) break;
     }
-    std::string_view text(packed.data() + position, length);
+    std::string_view text(packed + position, length);
     position += length;
     return text;
 }
 
 }  // namespace
 
+FieldTexts& FieldTexts::operator=(const FieldTexts& other) {
+    if (this == &other) return *this;
+    packed_.reset(other.bytes_ > 0 ? new char[other.bytes_] : nullptr);
+    if (other.bytes_ > 0) std::memcpy(packed_.get(), other.packed_.get(), other.bytes_);
+    bytes_ = other.bytes_;
+    count_ = other.count_;
+    return *this;
+}
+
 FieldTexts& FieldTexts::operator=(const std::vector<std::string>& texts) {
-    packed_.clear();
-    size_t bytes = 0;
-    for (const std::string& text : texts) bytes += text.size() + 1;
-    packed_.reserve(bytes);
-    for (const std::string& text : texts) append_text(packed_, text);
-    packed_.shrink_to_fit();
+    // One buffer for the packing, reused: the texts of a row are packed for every new gene.
+    static std::string packed;
+    packed.clear();
+    for (const std::string& text : texts) append_text(packed, text);
+    packed_.reset(packed.empty() ? nullptr : new char[packed.size()]);
+    if (!packed.empty()) std::memcpy(packed_.get(), packed.data(), packed.size());
+    bytes_ = static_cast<uint32_t>(packed.size());
     count_ = static_cast<uint32_t>(texts.size());
     return *this;
 }
 
 std::string_view FieldTexts::operator[](size_t column) const {
     size_t position = 0;
-    for (size_t k = 0; k < column; ++k) next_text(packed_, position);
-    return next_text(packed_, position);
+    for (size_t k = 0; k < column; ++k) next_text(packed_.get(), position);
+    return next_text(packed_.get(), position);
 }
 
 void FieldTexts::set(size_t column, std::string_view text) {
@@ -61,7 +69,7 @@ std::vector<std::string> FieldTexts::texts() const {
     std::vector<std::string> all;
     all.reserve(count_);
     size_t position = 0;
-    for (uint32_t k = 0; k < count_; ++k) all.emplace_back(next_text(packed_, position));
+    for (uint32_t k = 0; k < count_; ++k) all.emplace_back(next_text(packed_.get(), position));
     return all;
 }
 
@@ -102,16 +110,46 @@ void index_partner(LinkIndex& index, const Gene* partner, uint32_t position) {
 }
 
 void index_list(Gene* gene, const std::vector<HomologLink>& list, size_t first) {
-    for (size_t k = first; k < list.size(); ++k)
-        index_partner(gene->link_index, list[k].partner, static_cast<uint32_t>(k));
+    std::unique_ptr<LinkIndex>& index = gene->link_index.index;
+    if (index == nullptr) index = std::make_unique<LinkIndex>();
+    for (size_t k = first; k < list.size(); ++k) index_partner(*index, list[k].partner, static_cast<uint32_t>(k));
 }
 }  // namespace
 
+const std::vector<HomologLink>* find_list(const Gene& gene, int32_t species) {
+    for (const SpeciesLinks& entry : gene.links)
+        if (entry.species == species) return &entry.list;
+    return nullptr;
+}
+
+std::vector<HomologLink>* find_list(Gene& gene, int32_t species) {
+    for (SpeciesLinks& entry : gene.links)
+        if (entry.species == species) return &entry.list;
+    return nullptr;
+}
+
+std::vector<HomologLink>& list_toward(Gene& gene, int32_t species) {
+    auto at = gene.links.begin();
+    while (at != gene.links.end() && at->species < species) ++at;
+    if (at == gene.links.end() || at->species != species) {
+        if (gene.links.size() == gene.links.capacity()) {
+            // Room for one list more: a gene has few lists, and no spare room is kept.
+            const size_t position = static_cast<size_t>(at - gene.links.begin());
+            gene.links.reserve(gene.links.size() + 1);
+            at = gene.links.begin() + static_cast<std::ptrdiff_t>(position);
+        }
+        at = gene.links.insert(at, SpeciesLinks{species, {}});
+    }
+    return at->list;
+}
+
 HomologLink* find_link(Gene* holder, const Gene* partner) {
-    std::vector<HomologLink>& list = holder->links[static_cast<size_t>(partner->species)];
-    const LinkIndex& index = holder->link_index;
-    if (list.size() >= indexed_list_length && index.count > 0) {
-        const LinkIndex::Slot& slot = index.slots[slot_of(index, partner)];
+    std::vector<HomologLink>* found = find_list(*holder, partner->species);
+    if (found == nullptr) return nullptr;
+    std::vector<HomologLink>& list = *found;
+    const LinkIndex* index = holder->link_index.index.get();
+    if (list.size() >= indexed_list_length && index != nullptr && index->count > 0) {
+        const LinkIndex::Slot& slot = index->slots[slot_of(*index, partner)];
         if (slot.partner == nullptr || slot.position >= list.size()) return nullptr;
         HomologLink& link = list[slot.position];
         return link.partner == partner ? &link : nullptr;
@@ -122,16 +160,16 @@ HomologLink* find_link(Gene* holder, const Gene* partner) {
 }
 
 void add_link(Gene* holder, const HomologLink& link) {
-    std::vector<HomologLink>& list = holder->links[static_cast<size_t>(link.partner->species)];
+    std::vector<HomologLink>& list = list_toward(*holder, link.partner->species);
     list.push_back(link);
     if (list.size() == indexed_list_length) index_list(holder, list, 0);
     else if (list.size() > indexed_list_length) index_list(holder, list, list.size() - 1);
 }
 
 void rebuild_link_index(Gene* gene) {
-    gene->link_index = LinkIndex();
-    for (const std::vector<HomologLink>& list : gene->links)
-        if (list.size() >= indexed_list_length) index_list(gene, list, 0);
+    gene->link_index.index.reset();
+    for (const SpeciesLinks& entry : gene->links)
+        if (entry.list.size() >= indexed_list_length) index_list(gene, entry.list, 0);
 }
 
 bool not_yet_linked(Gene* a, Gene* b) {

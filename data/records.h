@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,10 @@ struct Contig;
 class FieldTexts {
 public:
     FieldTexts() = default;
+    FieldTexts(const FieldTexts& other) { *this = other; }
+    FieldTexts& operator=(const FieldTexts& other);
+    FieldTexts(FieldTexts&&) = default;
+    FieldTexts& operator=(FieldTexts&&) = default;
     FieldTexts& operator=(const std::vector<std::string>& texts);
     size_t size() const { return count_; }
     std::string_view operator[](size_t column) const;  // column < size()
@@ -24,7 +29,8 @@ public:
     std::vector<std::string> texts() const;
 
 private:
-    std::string packed_;
+    std::unique_ptr<char[]> packed_;  // exactly bytes_ long: no string header, no spare capacity
+    uint32_t bytes_ = 0;
     uint32_t count_ = 0;
 };
 
@@ -58,19 +64,41 @@ struct LinkIndex {
     size_t count = 0;
 };
 
+// The link index of a gene, made only for a gene with a long list; a copy of
+// the gene copies it.
+struct LinkIndexPointer {
+    std::unique_ptr<LinkIndex> index;
+
+    LinkIndexPointer() = default;
+    LinkIndexPointer(const LinkIndexPointer& other) { *this = other; }
+    LinkIndexPointer& operator=(const LinkIndexPointer& other) {
+        index = other.index != nullptr ? std::make_unique<LinkIndex>(*other.index) : nullptr;
+        return *this;
+    }
+    LinkIndexPointer(LinkIndexPointer&&) = default;
+    LinkIndexPointer& operator=(LinkIndexPointer&&) = default;
+};
+
+// A gene's links toward one partner species.
+struct SpeciesLinks {
+    int32_t species;
+    std::vector<HomologLink> list;
+};
+
+// The members are ordered so that no padding lies between them.
 struct Gene {
     std::string name;
+    // One list for each partner species the gene has links toward, in species
+    // order, with no spare capacity.
+    std::vector<SpeciesLinks> links;
+    FieldTexts fields;  // raw column texts of the data row
+    Contig* contig = nullptr;
+    LinkIndexPointer link_index;  // kept by add_link; rebuilt by rebuild_link_index
     int32_t start = 0;
     int32_t end = 0;
     int32_t strand = 0;
-    std::vector<std::vector<HomologLink>> links;  // indexed by partner species
-    FieldTexts fields;                            // raw column texts of the data row
     int32_t species = -1;
-    Contig* contig = nullptr;
     bool trace = false;
-    LinkIndex link_index;  // kept by add_link; rebuilt by rebuild_link_index
-
-    Gene();  // one empty link list per species known at this moment
 };
 
 // The genes of a contig by position, so that a neighbour search looks only at
@@ -122,6 +150,13 @@ bool not_yet_linked(Gene* a, Gene* b);
 
 // Adds the pair-type link a->b and b->a (E-value 0, score 1e6, ranks 10).
 void link_both_ways(Gene* a, Gene* b);
+
+// The gene's list of links toward the species, or nullptr when it has none.
+const std::vector<HomologLink>* find_list(const Gene& gene, int32_t species);
+std::vector<HomologLink>* find_list(Gene& gene, int32_t species);
+
+// The gene's list of links toward the species, made empty when it has none.
+std::vector<HomologLink>& list_toward(Gene& gene, int32_t species);
 
 // The first link of holder's list for the partner's species whose partner is
 // partner, or nullptr.

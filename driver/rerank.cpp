@@ -17,7 +17,8 @@ void rerank_homologs() {
     for (Species& species : settings.species) {
         for (auto& [contig_name, contig] : species.contigs) {
             for (auto& [gene_name, gene] : contig.genes) {
-                for (std::vector<HomologLink>& list : gene.links) {
+                for (SpeciesLinks& entry : gene.links) {
+                    std::vector<HomologLink>& list = entry.list;
                     std::sort(list.begin(), list.end(), link_order);
                     for (size_t k = 0; k < list.size(); ++k) {
                         if (by_score) list[k].rank = 1.0f - list[k].score / list[0].score;
@@ -34,8 +35,8 @@ void rerank_homologs() {
     for (Species& species : settings.species) {
         for (auto& [contig_name, contig] : species.contigs) {
             for (auto& [gene_name, gene] : contig.genes) {
-                for (std::vector<HomologLink>& list : gene.links) {
-                    for (HomologLink& link : list) {
+                for (SpeciesLinks& entry : gene.links) {
+                    for (HomologLink& link : entry.list) {
                         const HomologLink* back = find_link(link.partner, &gene);
                         link.back_rank = back != nullptr ? back->rank : absent;
                     }
@@ -58,7 +59,8 @@ void set_paralog_counts() {
         const size_t c = static_cast<size_t>(column);
         for (auto& [contig_name, contig] : species.contigs) {
             for (auto& [gene_name, gene] : contig.genes) {
-                const size_t n = gene.links[j].size();
+                const std::vector<HomologLink>* list = find_list(gene, static_cast<int32_t>(j));
+                const size_t n = list != nullptr ? list->size() : 0;
                 if (n > 0 && c < gene.fields.size()) gene.fields.set(c, std::to_string(n));
             }
         }

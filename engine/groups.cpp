@@ -172,8 +172,8 @@ const std::vector<HomologLink> no_links;
 }
 
 const std::vector<HomologLink>& links_toward(const Gene& gene, int32_t species) {
-    if (species < 0 || static_cast<size_t>(species) >= gene.links.size()) return no_links;
-    return gene.links[static_cast<size_t>(species)];
+    const std::vector<HomologLink>* list = find_list(gene, species);
+    return list != nullptr ? *list : no_links;
 }
 
 bool passes_best_hit_tests(int32_t flags, int32_t slot, const HomologLink& link, float forward_best,

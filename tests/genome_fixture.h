@@ -45,7 +45,6 @@ inline Gene* gene(int32_t species, const std::string& contig, const std::string&
     made.strand = strand;
     made.species = species;
     made.contig = &place;
-    made.links.resize(settings.species.size());
     return &made;
 }
 
@@ -60,7 +59,7 @@ inline void link(Gene* a, Gene* b) { link_both_ways(a, b); }
 // A link from a to b only.
 inline void link_to(Gene* a, Gene* b, float score = 100.0f, double e_value = 0.0, float rank = 0.0f,
                     float back_rank = 0.0f) {
-    a->links[static_cast<size_t>(b->species)].emplace_back(b, e_value, score, rank, back_rank);
+    list_toward(*a, b->species).emplace_back(b, e_value, score, rank, back_rank);
 }
 
 // Links in both directions with the same values.

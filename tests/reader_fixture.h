@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "engine/engine.h"
 
 namespace reader_fixture {
 
@@ -81,7 +82,7 @@ void expect_open_failures(Read read, const std::string& missing, const std::stri
 // carry the values of pair-type evidence.
 inline Names pair_partners(const Gene* gene, int32_t species) {
     Names names;
-    for (const HomologLink& link : gene->links[static_cast<size_t>(species)]) {
+    for (const HomologLink& link : links_toward(*gene, species)) {
         names.push_back(link.partner->name);
         EXPECT_EQ(link.e_value, 0.0);
         EXPECT_EQ(link.score, 1000000.0f);

@@ -81,7 +81,7 @@ TEST(Backcheck, CompetitorsWithinTheOperatorsLimitsOnly) {
     };
     for (const Case& c : cases) {
         Genome g(0.0f);
-        g.p->links[0].clear();
+        list_toward(*g.p, 0).clear();
         link_to(g.p, g.y, c.score, c.e_value, c.rank);
         link_to(g.pn, g.yn, 100.0f, 1e-5, 2.0f);
         executing_operator(2.0f, 200.0f, 1e-5);
@@ -97,7 +97,7 @@ TEST(Backcheck, OneGeneAndTheSourceGeneItselfAlwaysPass) {
     link_to(g.pn, g.yn);
     g.groups(1.0f, false);
     EXPECT_TRUE(backcheck_group(1, 100000));
-    g.p->links[0].clear();
+    list_toward(*g.p, 0).clear();
     link_to(g.p, g.x, 100.0f);
     g.groups(1.0f);
     EXPECT_TRUE(backcheck_group(1, 100000));

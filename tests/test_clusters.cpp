@@ -83,13 +83,13 @@ TEST(Clusters, BoundariesLinksSummaryAndTable) {
     EXPECT_EQ(output.err, "0    \r");
     EXPECT_EQ(pair_partners(g.a1, 1), Names({"b1"}));
     EXPECT_EQ(pair_partners(g.b1, 0), Names({"a1"}));
-    EXPECT_TRUE(g.b1->links[1].empty());  // no link to itself
+    EXPECT_TRUE(list_toward(*g.b1, 1).empty());  // no link to itself
     EXPECT_EQ(pair_partners(g.c1, 0), Names({"a2"}));
     EXPECT_EQ(pair_partners(g.a2, 2), Names({"c1"}));
     EXPECT_EQ(pair_partners(g.a3, 1), Names({"b2"}));
-    EXPECT_TRUE(g.a3->links[0].empty());
-    EXPECT_TRUE(g.d1->links[0].empty());
-    EXPECT_TRUE(g.a2->links[3].empty());
+    EXPECT_TRUE(list_toward(*g.a3, 0).empty());
+    EXPECT_TRUE(list_toward(*g.d1, 0).empty());
+    EXPECT_TRUE(list_toward(*g.a2, 3).empty());
     // The table leaves standard output left-aligned.
     EXPECT_TRUE(std::cout.flags() & std::ios::left);
 }
@@ -134,7 +134,7 @@ TEST(Clusters, HeadingKeyColumn) {
         write_file(dir.file("c.txt"), std::string(c.heading) + c.row);
         Output output = read(dir.file("c.txt"));
         ASSERT_TRUE(output.result) << c.heading;
-        EXPECT_EQ(!g.a1->links[1].empty(), c.linked) << c.heading;
+        EXPECT_EQ(!list_toward(*g.a1, 1).empty(), c.linked) << c.heading;
     }
 }
 

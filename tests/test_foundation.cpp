@@ -122,7 +122,7 @@ TEST_F(TwoSpecies, GenesAreInByteOrderOfNames) {
     add_gene(0, "g10");
     const auto& genes = settings.species[0].contigs["c1"].genes;
     EXPECT_EQ(genes.begin()->first, "g10");
-    EXPECT_EQ(genes.begin()->second.links.size(), 2u);
+    EXPECT_TRUE(genes.begin()->second.links.empty());  // lists are made by the first link
 }
 
 TEST_F(TwoSpecies, LinkOrder) {
@@ -154,16 +154,16 @@ TEST_F(TwoSpecies, NotYetLinkedMemoAndScans) {
 
     link_both_ways(c, d);
     EXPECT_FALSE(not_yet_linked(d, c));
-    ASSERT_EQ(c->links[1].size(), 1u);
-    EXPECT_EQ(c->links[1][0].partner, d);
-    EXPECT_EQ(c->links[1][0].e_value, 0.0);
-    EXPECT_EQ(c->links[1][0].score, 1e6f);
-    EXPECT_EQ(c->links[1][0].rank, 10.0f);
-    EXPECT_EQ(c->links[1][0].back_rank, 10.0f);
-    EXPECT_EQ(d->links[0][0].partner, c);
+    ASSERT_EQ(list_toward(*c, 1).size(), 1u);
+    EXPECT_EQ(list_toward(*c, 1)[0].partner, d);
+    EXPECT_EQ(list_toward(*c, 1)[0].e_value, 0.0);
+    EXPECT_EQ(list_toward(*c, 1)[0].score, 1e6f);
+    EXPECT_EQ(list_toward(*c, 1)[0].rank, 10.0f);
+    EXPECT_EQ(list_toward(*c, 1)[0].back_rank, 10.0f);
+    EXPECT_EQ(list_toward(*d, 0)[0].partner, c);
 
     // Only one side lists the other: still linked.
-    a->links[1].emplace_back(b, 0.0, 1.0f, 1.0f, 1.0f);
+    list_toward(*a, 1).emplace_back(b, 0.0, 1.0f, 1.0f, 1.0f);
     EXPECT_FALSE(not_yet_linked(b, a));
 }
 

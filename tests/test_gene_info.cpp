@@ -83,7 +83,7 @@ TEST(GeneInfo, RowsOfOneGeneMergeAndCarriageReturnsGo) {
     EXPECT_EQ(gene.fields.texts(), (std::vector<std::string>{"p1", "g1", "c1", "100", "200", "1", "first"}));
     EXPECT_EQ(gene.species, 0);
     EXPECT_EQ(gene.contig, &species.contigs.at("c1"));
-    EXPECT_EQ(gene.links.size(), 1u);
+    EXPECT_TRUE(gene.links.empty());
     EXPECT_EQ(gene_of("p2"), &gene);
 }
 
@@ -259,7 +259,7 @@ TEST(GeneInfo, ColumnsPlacedByName) {
     EXPECT_EQ(gene->start, 40);
     EXPECT_EQ(gene->end, 50);
     EXPECT_EQ(gene->strand, -1);
-    EXPECT_EQ(gene->links.size(), 2u);
+    EXPECT_TRUE(gene->links.empty());
     EXPECT_EQ(gene->fields.texts(), (std::vector<std::string>{"1", "-1", "50", "40", "chr", "gB", "pB"}));
 }
 

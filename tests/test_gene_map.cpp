@@ -1,6 +1,8 @@
 // The table of genes by name and protein identifier, and the packed column texts of a gene.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,68 @@ TEST(GeneMap, FirstEntryOfAKeyStays) {
     EXPECT_EQ(map.find("p1"), &second);
 }
 
+// The table with its filter against a plain map with the same rule (the first
+// entry of a key stays), on random identifiers of several species: gene names
+// and protein identifiers as the readers enter them, and look-ups of
+// identifiers of species that are never entered, of entered names with a
+// byte changed, and of prefixes. The table is cleared and filled again between
+// rounds of different sizes, so that the filter is rebuilt through every growth.
+TEST(GeneMap, MatchesAPlainMapOnRandomIdentifiers) {
+    std::mt19937 random(20261216);
+    const std::vector<std::string> prefixes = {"Dmor", "DMOP", "Pvar", "PVAP", "Lsil", "LSIP",
+                                               "Kbor", "KBOP", "Tpal", "TPAP", "Gfen", "GFEP"};
+    auto identifier = [&](size_t species) {
+        std::string key = prefixes[species];
+        if (random() % 5 == 0) key += "_a_long_protein_identifier_";  // beyond the inline length
+        key += std::to_string(random() % 4000);
+        return key;
+    };
+    std::vector<Gene> genes(3000);
+    GeneMap map;
+    for (size_t entries : {0u, 10u, 700u, 2000u, 3000u}) {
+        SCOPED_TRACE(entries);
+        map.clear();
+        std::map<std::string, Gene*> expected;
+        std::vector<std::string> entered;
+        // Species 0 to 7 are entered; 8 to 11 are only looked up, as those of species a run does not read.
+        for (size_t k = 0; k < entries; ++k) {
+            const std::string key = identifier(random() % 8);
+            Gene* gene = &genes[k];
+            auto [mapped, now] = map.try_emplace(key, gene);
+            auto [kept, fresh] = expected.emplace(key, gene);
+            ASSERT_EQ(now, fresh) << key;
+            ASSERT_EQ(mapped, kept->second) << key;
+            entered.push_back(key);
+            if (k % 3 == 0) {  // look-ups between the entries
+                const std::string other = identifier(random() % prefixes.size());
+                auto found = expected.find(other);
+                ASSERT_EQ(map.find(other), found == expected.end() ? nullptr : found->second) << other;
+            }
+        }
+        ASSERT_EQ(map.size(), expected.size());
+        for (const auto& [key, gene] : expected) ASSERT_EQ(map.find(key), gene) << key;
+        for (int k = 0; k < 20000; ++k) {
+            std::string key;
+            switch (random() % 4) {
+            case 0: key = identifier(8 + random() % 4); break;
+            case 1: key = identifier(random() % prefixes.size()); break;
+            case 2:
+                if (entered.empty()) continue;
+                key = entered[random() % entered.size()];
+                key[random() % key.size()] ^= 1;
+                break;
+            default:
+                if (entered.empty()) continue;
+                key = entered[random() % entered.size()];
+                key.resize(random() % key.size());
+                break;
+            }
+            auto found = expected.find(key);
+            ASSERT_EQ(map.find(key), found == expected.end() ? nullptr : found->second) << key;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -75,9 +139,20 @@ TEST(FieldTexts, TextsOfEveryLengthComeBackAsStored) {
     texts[0] = std::string(200, 'd');
     EXPECT_EQ(fields.texts(), texts);
 
+    // A copy holds the same texts and stays apart from the original.
+    FieldTexts copy = fields;
+    EXPECT_EQ(copy.texts(), texts);
+    copy.set(1, "other");
+    EXPECT_EQ(fields.texts(), texts);
+    copy = fields;
+    EXPECT_EQ(copy.texts(), texts);
+
     fields = std::vector<std::string>{};
     EXPECT_EQ(fields.size(), 0u);
     EXPECT_TRUE(fields.texts().empty());
+    copy = fields;
+    EXPECT_EQ(copy.size(), 0u);
+    EXPECT_TRUE(copy.texts().empty());
 }
 
 }  // namespace

@@ -121,8 +121,8 @@ TEST(GenePairs, ProgressOnlyForLinesWithBothNamesFound) {
     for (bool listing : {false, true}) {
         settings.log_proteins = listing;
         reset_link_memo();
-        settings.species[0].contigs["c"].genes["a1"].links.assign(3, {});
-        settings.species[1].contigs["c"].genes["b1"].links.assign(3, {});
+        settings.species[0].contigs["c"].genes["a1"].links.clear();
+        settings.species[1].contigs["c"].genes["b1"].links.clear();
         Output output = read_pairs(0, false);
         ASSERT_TRUE(output.result);
         const std::string counter = erase + "   100000";

@@ -97,11 +97,11 @@ TEST(Matrix, LineErrorsAndClosingCount) {
             "E-value invalid or absent from line 11\n";
         EXPECT_EQ(output.out, (level < 2 ? messages : "") + erase + "      2.0  err=11");
         EXPECT_EQ(output.err, "");
-        ASSERT_EQ(g.a1->links[1].size(), 2u);
-        expect_link(g.a1->links[1][0], g.b1, 0.0, 0.0f, 10.0f, 10.0f);
-        expect_link(g.a1->links[1][1], g.b2, 1e-5, 60.0f, 10.0f, 10.0f);
-        ASSERT_EQ(g.b2->links[0].size(), 1u);
-        expect_link(g.b2->links[0][0], g.a1, 1e-5, 60.0f, 10.0f, 10.0f);
+        ASSERT_EQ(list_toward(*g.a1, 1).size(), 2u);
+        expect_link(list_toward(*g.a1, 1)[0], g.b1, 0.0, 0.0f, 10.0f, 10.0f);
+        expect_link(list_toward(*g.a1, 1)[1], g.b2, 1e-5, 60.0f, 10.0f, 10.0f);
+        ASSERT_EQ(list_toward(*g.b2, 0).size(), 1u);
+        expect_link(list_toward(*g.b2, 0)[0], g.a1, 1e-5, 60.0f, 10.0f, 10.0f);
     }
     // Standard output stays in fixed notation with one digit.
     EXPECT_TRUE(std::cout.flags() & std::ios::fixed);
@@ -118,8 +118,8 @@ TEST(Matrix, LongNumberTexts) {
     const std::string score = "12" + std::string(200, '0') + "e-199";  // 120
     write_file(dir.file("m_A.txt"), "a1\tb1\t" + score + "\t" + tiny + "\n");
     EXPECT_EQ(read(0).out, erase + "      1.0");
-    ASSERT_EQ(g.a1->links[1].size(), 1u);
-    expect_link(g.a1->links[1][0], g.b1, 1e-200, 120.0f, 10.0f, 10.0f);
+    ASSERT_EQ(list_toward(*g.a1, 1).size(), 1u);
+    expect_link(list_toward(*g.a1, 1)[0], g.b1, 1e-200, 120.0f, 10.0f, 10.0f);
 }
 
 TEST(Matrix, ImprovesExistingLinks) {
@@ -134,18 +134,18 @@ TEST(Matrix, ImprovesExistingLinks) {
     write_file(dir.file("m_B.txt"), "b1\ta1\t80\t1e-30\t1\t2\n");
     Output first = read(0);
     EXPECT_EQ(first.out, erase + "      2.0");
-    ASSERT_EQ(g.a1->links[1].size(), 1u);
-    expect_link(g.a1->links[1][0], g.b1, 1e-20, 70.0f, 3.0f, 4.0f);
-    ASSERT_EQ(g.b1->links[0].size(), 1u);
-    expect_link(g.b1->links[0][0], g.a1, 1e-20, 70.0f, 5.0f, 6.0f);  // ranks of the first line
-    ASSERT_EQ(g.a2->links[0].size(), 1u);
-    expect_link(g.a2->links[0][0], g.a2, 0.0, 100.0f, 10.0f, 10.0f);
+    ASSERT_EQ(list_toward(*g.a1, 1).size(), 1u);
+    expect_link(list_toward(*g.a1, 1)[0], g.b1, 1e-20, 70.0f, 3.0f, 4.0f);
+    ASSERT_EQ(list_toward(*g.b1, 0).size(), 1u);
+    expect_link(list_toward(*g.b1, 0)[0], g.a1, 1e-20, 70.0f, 5.0f, 6.0f);  // ranks of the first line
+    ASSERT_EQ(list_toward(*g.a2, 0).size(), 1u);
+    expect_link(list_toward(*g.a2, 0)[0], g.a2, 0.0, 100.0f, 10.0f, 10.0f);
 
     // The reverse hit found both links: they are improved, nothing is added.
     Output second = read(1);
     EXPECT_EQ(second.out, erase + "      0.0");
-    expect_link(g.b1->links[0][0], g.a1, 1e-30, 80.0f, 1.0f, 2.0f);
-    expect_link(g.a1->links[1][0], g.b1, 1e-30, 80.0f, 3.0f, 4.0f);
+    expect_link(list_toward(*g.b1, 0)[0], g.a1, 1e-30, 80.0f, 1.0f, 2.0f);
+    expect_link(list_toward(*g.a1, 1)[0], g.b1, 1e-30, 80.0f, 3.0f, 4.0f);
 }
 
 TEST(Matrix, OneWayAndHalfCounts) {
@@ -155,8 +155,8 @@ TEST(Matrix, OneWayAndHalfCounts) {
     settings.symmetric_links = false;
     write_file(dir.file("m_A.txt"), "a1\tc1\t50\t1e-10\na2\tc1\t50\t1e-10\na1\tc1\t60\t1e-10\n");
     EXPECT_EQ(read(0).out, erase + "      2.0");
-    EXPECT_TRUE(g.c1->links[0].empty());  // no reverse link without symmetric links
-    EXPECT_EQ(g.a1->links[2][0].score, 60.0f);
+    EXPECT_TRUE(list_toward(*g.c1, 0).empty());  // no reverse link without symmetric links
+    EXPECT_EQ(list_toward(*g.a1, 2)[0].score, 60.0f);
 
     // Symmetric again: a forward link alone, or a reverse link alone, counts one half.
     settings.symmetric_links = true;
@@ -164,10 +164,10 @@ TEST(Matrix, OneWayAndHalfCounts) {
     write_file(dir.file("m_A.txt"), "a2\tc1\t50\t1e-10\n");
     EXPECT_EQ(read(2).out, erase + "      0.5");
     EXPECT_EQ(read(0).out, erase + "      0.5");
-    ASSERT_EQ(g.c1->links[0].size(), 2u);
-    EXPECT_EQ(g.c1->links[0][0].partner, g.a1);
-    EXPECT_EQ(g.c1->links[0][1].partner, g.a2);
-    EXPECT_EQ(g.a1->links[2].size(), 1u);
+    ASSERT_EQ(list_toward(*g.c1, 0).size(), 2u);
+    EXPECT_EQ(list_toward(*g.c1, 0)[0].partner, g.a1);
+    EXPECT_EQ(list_toward(*g.c1, 0)[1].partner, g.a2);
+    EXPECT_EQ(list_toward(*g.a1, 2).size(), 1u);
 }
 
 TEST(Matrix, QueryTextsParametersAndSelfMatrix) {
@@ -180,10 +180,10 @@ TEST(Matrix, QueryTextsParametersAndSelfMatrix) {
     Output output = read(0, true);
     ASSERT_TRUE(output.result);
     EXPECT_EQ(output.out, erase + "      3.0  err=1");
-    ASSERT_EQ(g.a1->links[1].size(), 2u);
-    EXPECT_EQ(g.a1->links[1][1].partner, g.b2);
-    ASSERT_EQ(g.a2->links[0].size(), 1u);
-    expect_link(g.a2->links[0][0], g.a1, 0.0, 1.0f, 10.0f, 7.0f);  // empty rank column: 10
+    ASSERT_EQ(list_toward(*g.a1, 1).size(), 2u);
+    EXPECT_EQ(list_toward(*g.a1, 1)[1].partner, g.b2);
+    ASSERT_EQ(list_toward(*g.a2, 0).size(), 1u);
+    expect_link(list_toward(*g.a2, 0)[0], g.a1, 0.0, 1.0f, 10.0f, 7.0f);  // empty rank column: 10
 
     Output missing = read(1, true);
     EXPECT_FALSE(missing.result);
@@ -254,11 +254,11 @@ TEST(Matrix, LongListsFindTheirLinks) {
     for (int k = count - 1; k >= 0; --k) text += "a1\tb" + std::to_string(k) + "\t1000\t1e-20\n";
     write_file(dir.file("m_A.txt"), text);
     EXPECT_EQ(read(0).out, erase + "    " + std::to_string(count) + ".0");
-    ASSERT_EQ(a1->links[1].size(), static_cast<size_t>(count));
+    ASSERT_EQ(list_toward(*a1, 1).size(), static_cast<size_t>(count));
     for (size_t k = 0; k < static_cast<size_t>(count); ++k) {
-        expect_link(a1->links[1][k], subjects[k], 1e-20, 1000.0f, 10.0f, 10.0f);
-        ASSERT_EQ(subjects[k]->links[0].size(), 1u);
-        EXPECT_EQ(subjects[k]->links[0][0].score, 1000.0f);
+        expect_link(list_toward(*a1, 1)[k], subjects[k], 1e-20, 1000.0f, 10.0f, 10.0f);
+        ASSERT_EQ(list_toward(*subjects[k], 0).size(), 1u);
+        EXPECT_EQ(list_toward(*subjects[k], 0)[0].score, 1000.0f);
         EXPECT_FALSE(not_yet_linked(a1, subjects[k]));
         EXPECT_FALSE(not_yet_linked(subjects[k], a1));
     }

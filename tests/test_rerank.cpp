@@ -72,9 +72,9 @@ TEST(Rerank, RanksByPositionWithBackRanks) {
     settings.rank_mode = 1;
     Lists g;
     EXPECT_EQ(rerank(), "Re-ranking homologs... done.\n");
-    expect_list(g.a1->links[1], {{"b3", 1.0f, 2.0f}, {"b2", 2.0f, 999.0f}, {"b1", 3.0f, 1.0f}});
-    expect_list(g.b3->links[0], {{"a2", 1.0f, 999.0f}, {"a1", 2.0f, 1.0f}});
-    expect_list(g.b1->links[0], {{"a1", 1.0f, 3.0f}});
+    expect_list(list_toward(*g.a1, 1), {{"b3", 1.0f, 2.0f}, {"b2", 2.0f, 999.0f}, {"b1", 3.0f, 1.0f}});
+    expect_list(list_toward(*g.b3, 0), {{"a2", 1.0f, 999.0f}, {"a1", 2.0f, 1.0f}});
+    expect_list(list_toward(*g.b1, 0), {{"a1", 1.0f, 3.0f}});
 }
 
 TEST(Rerank, RanksByScoreWithBackRanks) {
@@ -84,9 +84,9 @@ TEST(Rerank, RanksByScoreWithBackRanks) {
     Lists g;
     EXPECT_EQ(rerank(), "");
     // Scores 200, 100 and 50 in E-value order.
-    expect_list(g.a1->links[1],
+    expect_list(list_toward(*g.a1, 1),
                 {{"b3", 0.0f, 1.0f - 200.0f / 10.0f}, {"b2", 0.5f, 1.0f}, {"b1", 0.75f, 0.0f}});
-    expect_list(g.b3->links[0], {{"a2", 0.0f, 1.0f}, {"a1", 1.0f - 200.0f / 10.0f, 0.0f}});
+    expect_list(list_toward(*g.b3, 0), {{"a2", 0.0f, 1.0f}, {"a1", 1.0f - 200.0f / 10.0f, 0.0f}});
 }
 
 TEST(Rerank, TiesOrderedByPartnerName) {
@@ -95,7 +95,7 @@ TEST(Rerank, TiesOrderedByPartnerName) {
     Gene* a = add_gene(0, "a");
     for (const char* name : {"g2", "g1.1", "G2", "g1"}) link(a, add_gene(1, name), 1e-5, 7.0f);
     rerank();
-    expect_list(a->links[1],
+    expect_list(list_toward(*a, 1),
                 {{"G2", 1.0f, 999.0f}, {"g1", 2.0f, 999.0f}, {"g1.1", 3.0f, 999.0f}, {"g2", 4.0f, 999.0f}});
 }
 
@@ -118,7 +118,7 @@ TEST(Rerank, LongListsKeepFindingTheirLinks) {
         EXPECT_EQ(found->partner, partners[static_cast<size_t>(k)]);
         EXPECT_EQ(found->rank, static_cast<float>(count - k));
         EXPECT_EQ(found->back_rank, 1.0f);
-        EXPECT_EQ(a->links[1][static_cast<size_t>(count - 1 - k)].partner, partners[static_cast<size_t>(k)]);
+        EXPECT_EQ(list_toward(*a, 1)[static_cast<size_t>(count - 1 - k)].partner, partners[static_cast<size_t>(k)]);
     }
 }
 

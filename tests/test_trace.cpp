@@ -73,8 +73,8 @@ TEST(TraceGolden, FailedLinWithEveryFinerSwitch) {
 TEST(TraceGolden, OverLoopOfTwoVisits) {
     Gene* x = trace_genome(false);
     // g3 keeps no partner: drop the link g3-h3 both ways.
-    settings.species[0].contigs["c1"].genes["g3"].links[B].clear();
-    settings.species[B].contigs["k1"].genes["h3"].links[0].clear();
+    list_toward(settings.species[0].contigs["c1"].genes["g3"], B).clear();
+    list_toward(settings.species[B].contigs["k1"].genes["h3"], 0).clear();
     settings.contig_counter = 3;
     settings.gene_index = 12;
     Operator add = make_op(OP_ADD, B, 3, 3);
