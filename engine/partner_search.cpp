@@ -204,7 +204,9 @@ PlaceWalk neighbour_walk(const Search& search, int32_t slot, const Gene& p, size
     const std::vector<HomologLink>& links = *list.links;
     PlaceWalk walk{nullptr, start, links.size()};
     const Gene* holder = search.source.genes[slot];
-    if (list.links == &list.expanded || links.size() < indexed_list_length || holder->link_index.count == 0 ||
+    const LinkIndex* link_index = holder->link_index.index.get();
+    if (list.links == &list.expanded || links.size() < indexed_list_length || link_index == nullptr ||
+        link_index->count == 0 ||
         !window_applies(working.gene_count, search.tracing && settings.trace_partner_spans))
         return walk;
     const PositionIndex& index = position_index(*p.contig);
