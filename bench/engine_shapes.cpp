@@ -3,7 +3,8 @@
 // family in the OVER form with a held neighbour. The genomes are built in
 // memory, so the figures are evaluation alone, without reading; each
 // benchmark evaluates every reference gene once per iteration. After the
-// runs, each figure is printed as a ratio beside its target.
+// runs, each figure (the fastest of the repetitions asked for with
+// --benchmark_repetitions) is printed as a ratio beside its target.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -143,14 +144,18 @@ void evaluate_every_gene(benchmark::State& state, const Shape* shape) {
     }
 }
 
-// Keeps the time of every run besides showing it.
+// Keeps the fastest time of every benchmark over its repetitions besides
+// showing each run.
 class Recorder : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> seconds;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.iterations > 0)
-                seconds[run.benchmark_name()] = run.real_accumulated_time / static_cast<double>(run.iterations);
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
+            const double time = run.real_accumulated_time / static_cast<double>(run.iterations);
+            auto [kept, added] = seconds.emplace(run.benchmark_name(), time);
+            if (!added && time < kept->second) kept->second = time;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };
