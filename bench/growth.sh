@@ -6,8 +6,8 @@
 #   GROWTH_MODES="h q"            a choice of the reading modes (default: h a q)
 #   GROWTH_REPEAT=1 bench/growth.sh   one run per figure instead of the fastest of three
 #
-# The 30x data set takes about 1.8 GB on disk (the similarity matrices of mode A are
-# 1.2 GB, 45 million lines) and a few minutes to generate; it is made once per size in
+# The 30x data set takes about 1 GB on disk (the similarity matrices of mode A are
+# 0.6 GB) and a few minutes to generate; it is made once per size in
 # bench/data/genes<N>/, the folders bench/run.sh uses too. The report goes to
 # bench/out/growth.txt, logs to bench/out/growth/.
 #
@@ -38,95 +38,29 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_32BIT=OFF -DVA
 cmake --build "$build" -j "$(nproc)" --target vantrellite >/dev/null
 lite="$build/vantrellite"
 
-# generate <folder> <genes>: the data set, made once (the stamp is that of bench/run.sh).
-generate() {
-  local folder="$1" size="$2" stamp="$1/.generated"
-  local wanted="species=$species genes=$size extra_hits=$extra_hits"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then return; fi
-  rm -rf "$folder"
-  echo "Generating $wanted into $folder ..."
-  python3 "$root/examples/generate.py" --out "$folder" --species "$species" --genes "$size" \
-          --chromosomes 12 --extra-hits "$extra_hits"
-  echo "$wanted" > "$stamp"
-}
+source "$root/bench/common.sh"
 
 # write_configs <folder>: growth_<mode>.ini and its reading run growth_<mode>_read.ini.
 write_configs() {
   local folder="$1"
-  local fields7=$'Protein\nGene\nContig\nStart\nEnd\nStrand\nProduct'
-  local four=$'Dmor\nPvar\nLsil\nKbor'
-  cat > "$folder/growth_h.ini" <<EOF
-[mode]
-H O M
-[data]
-Orthologs	orthologs/*.tsv
-Paralogs	paralogs/*.tsv
-Info	info/*.tsv
-[fields]
-$fields7
-[species]
-$four
-[predicate]
-SET	WIT=2	RANGE=1000K	HOLD1=7
-BOR
-IN	Pvar
-IN	Lsil
-IN	Kbor
-EOR,2	-NO
-ADD	Dmor	Gene,Contig,Start,End,Strand,Product
-IN	Pvar
-ADD	Pvar	Gene,Contig,Start,End,Strand
-IN	Lsil
-ADD	Lsil	Gene,Contig,Start,End,Strand
-IN	Kbor
-ADD	Kbor	Gene,Contig,Start,End,Strand
-EOF
-  cat > "$folder/growth_a.ini" <<EOF
-[mode]
-A O M
-[data]
-Info	info/*.tsv
-A_matrix	matrix/*.tsv
-[fields]
-$fields7
-[species]
-$four
+  h_config "1000K" > "$folder/growth_h.ini"
+  { config_head a; cat <<EOF
 [predicate]
 SET	WIT=2	RANGE=1000K	EVAL=1e-10	LAMBDA=1.2
 INBK,,,1	Pvar	-NO
 ADD	Dmor	Gene,Contig,Start,End,Strand,Product
 ADD	Pvar	Gene,Contig,Start,End,Strand
 EOF
-  cat > "$folder/growth_q.ini" <<EOF
-[mode]
-Q O M
-[data]
-Q_orthogroups	orthogroups.tsv
-[fields]
-Species
-Gene
-Contig
-Start
-End
-Strand
-#
-[species]
-Dmor
-*others
-Pvar
-Lsil
-Kbor
-Tpal
+  } > "$folder/growth_a.ini"
+  { config_head q; cat <<EOF
 [predicate]
 SET	WIT=1	RANGE=20K
 IN	*others	-NO
 ADD	Dmor	Gene,Contig,Start,End,Strand,#
 EOF
+  } > "$folder/growth_q.ini"
   local mode
-  for mode in h a q; do
-    awk '{ print } /^SET\t/ && !done { print "GOTO\tNO"; done = 1 }' "$folder/growth_$mode.ini" \
-      > "$folder/growth_${mode}_read.ini"
-  done
+  for mode in h a q; do reading_run "$folder/growth_$mode.ini" "$folder/growth_${mode}_read.ini"; done
 }
 
 calc() { awk "BEGIN { print $1 }"; }

@@ -45,61 +45,15 @@ lite="$build/vantrellite"
 mpi="$build/vantrelmpi"
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_btl_vader_single_copy_mechanism=none
 
-# generate <folder> <genes>: the data set, made once.
-generate() {
-  local folder="$1" size="$2" stamp="$1/.generated"
-  local wanted="species=$species genes=$size extra_hits=$extra_hits"
-  if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then return; fi
-  rm -rf "$folder"
-  echo "Generating $wanted into $folder ..."
-  python3 "$root/examples/generate.py" --out "$folder" --species "$species" --genes "$size" \
-          --chromosomes 12 --extra-hits "$extra_hits"
-  echo "$wanted" > "$stamp"
-}
+source "$root/bench/common.sh"
 
 # write_configs <folder>: the three configurations, each also as a reading run.
 # H and A take neighbours within BENCH_RANGE (1 Mb): a window of 25 kb leaves
 # too little evaluation (0.1-0.3 s) to time its speed-up apart from reading.
 write_configs() {
   local folder="$1"
-  local fields7=$'Protein\nGene\nContig\nStart\nEnd\nStrand\nProduct'
-  local four=$'Dmor\nPvar\nLsil\nKbor'
-  cat > "$folder/bench_h.ini" <<EOF
-[mode]
-H O M
-[data]
-Orthologs	orthologs/*.tsv
-Paralogs	paralogs/*.tsv
-Info	info/*.tsv
-[fields]
-$fields7
-[species]
-$four
-[predicate]
-SET	WIT=2	RANGE=$range	HOLD1=7
-BOR
-IN	Pvar
-IN	Lsil
-IN	Kbor
-EOR,2	-NO
-ADD	Dmor	Gene,Contig,Start,End,Strand,Product
-IN	Pvar
-ADD	Pvar	Gene,Contig,Start,End,Strand
-IN	Lsil
-ADD	Lsil	Gene,Contig,Start,End,Strand
-IN	Kbor
-ADD	Kbor	Gene,Contig,Start,End,Strand
-EOF
-  cat > "$folder/bench_a.ini" <<EOF
-[mode]
-A O M
-[data]
-Info	info/*.tsv
-A_matrix	matrix/*.tsv
-[fields]
-$fields7
-[species]
-$four
+  h_config "$range" > "$folder/bench_h.ini"
+  { config_head a; cat <<EOF
 [predicate]
 SET	WIT=2	RANGE=$range	EVAL=1e-10	LAMBDA=1.2
 INBK,,,1	Pvar	-NO
@@ -111,26 +65,8 @@ ADD	Lsil	Gene,Contig,Start,End,Strand
 INBK	Kbor
 ADD	Kbor	Gene,Contig,Start,End,Strand
 EOF
-  cat > "$folder/bench_q.ini" <<EOF
-[mode]
-Q O M
-[data]
-Q_orthogroups	orthogroups.tsv
-[fields]
-Species
-Gene
-Contig
-Start
-End
-Strand
-#
-[species]
-Dmor
-*others
-Pvar
-Lsil
-Kbor
-Tpal
+  } > "$folder/bench_a.ini"
+  { config_head q; cat <<EOF
 [predicate]
 SET	WIT=1	RANGE=20K
 IN	*others	-NO
@@ -142,12 +78,9 @@ ADD	Dmor	-Species,Gene,Contig,Start,End,Strand,#
 NEXT
 ADD	*others	Species,Gene,Contig,Start,Strand
 EOF
+  } > "$folder/bench_q.ini"
   local mode
-  for mode in h a q; do
-    # The reading run: the same species are needed, but every gene is rejected at once.
-    awk '{ print } /^SET\t/ && !done { print "GOTO\tNO"; done = 1 }' "$folder/bench_$mode.ini" \
-      > "$folder/bench_${mode}_read.ini"
-  done
+  for mode in h a q; do reading_run "$folder/bench_$mode.ini" "$folder/bench_${mode}_read.ini"; done
 }
 
 # measure <key> <folder> <log> <command...>: one run of the command in <folder>;

@@ -112,11 +112,19 @@ void start_loop_guard() {
 }
 
 bool state_comes_back(int32_t pc, const std::vector<Group>& result) {
-    State now{};
-    take(now, pc, result);
-    if (have_kept && same_state(now, kept)) return true;
+    // What changes at nearly every jump of an ending loop is compared first, in
+    // place, so that most jumps take no copy of the state.
+    const Evaluation& e = evaluation;
+    const bool may_come_back = have_kept && kept.pc == pc && kept.slot1_cursor == e.slot1_cursor &&
+                               kept.slot2_cursor == e.slot2_cursor && same_group(kept.groups[1], group1) &&
+                               same_group(kept.groups[0], group0);
+    if (may_come_back) {
+        State now{};
+        take(now, pc, result);
+        if (same_state(now, kept)) return true;
+    }
     if (!have_kept || ++jumps_since_kept == renewal) {
-        kept = now;
+        take(kept, pc, result);
         have_kept = true;
         jumps_since_kept = 0;
         renewal *= 2;

@@ -17,34 +17,45 @@ namespace {
 constexpr uint32_t no_place = UINT32_MAX;
 
 // Partners met while a candidate list is built, each with the place of its
-// last link in the list: an open-addressing table, emptied for every list.
+// last link in the list: an open-addressing table whose slots carry the number
+// of the list they were entered for, so that emptying it for the next list
+// costs nothing.
 class PartnerPlaces {
 public:
     void clear(size_t expected) {
-        size_t size = 16;
-        while (size < 2 * expected) size *= 2;
-        slots_.assign(size, Slot{});
+        if (slots_.size() < 2 * expected || ++list_ == 0) {
+            size_t size = 16;
+            while (size < 2 * expected) size *= 2;
+            slots_.assign(std::max(size, slots_.size()), Slot{});
+            list_ = 1;
+        }
     }
     // The place entered for the partner, or no_place.
-    uint32_t find(const Gene* partner) const { return slots_[slot_of(partner)].place; }
+    uint32_t find(const Gene* partner) const {
+        const Slot& slot = slots_[slot_of(partner)];
+        return slot.list == list_ ? slot.place : no_place;
+    }
     void enter(const Gene* partner, uint32_t place) {
         Slot& slot = slots_[slot_of(partner)];
         slot.partner = partner;
         slot.place = place;
+        slot.list = list_;
     }
 
 private:
     struct Slot {
         const Gene* partner = nullptr;
         uint32_t place = no_place;
+        uint32_t list = 0;
     };
     size_t slot_of(const Gene* partner) const {
         const size_t mask = slots_.size() - 1;
         size_t slot = static_cast<size_t>((reinterpret_cast<uintptr_t>(partner) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
-        while (slots_[slot].partner != nullptr && slots_[slot].partner != partner) slot = (slot + 1) & mask;
+        while (slots_[slot].list == list_ && slots_[slot].partner != partner) slot = (slot + 1) & mask;
         return slot;
     }
     std::vector<Slot> slots_;
+    uint32_t list_ = 0;  // the number of the list being built
 };
 
 // Candidate links of one slot: the source gene's own links toward the
@@ -80,7 +91,9 @@ struct Search {
 
 void expand_with_paralogs(CandidateList& list, const std::vector<HomologLink>& own, int32_t species) {
     list.expanded.assign(own.begin(), own.end());
-    list.places.clear(own.size() * 4);
+    size_t most = own.size();  // places the list can reach
+    for (const HomologLink& homolog : own) most += links_toward(*homolog.partner, species).size();
+    list.places.clear(most);
     for (uint32_t place = 0; place < own.size(); ++place) list.places.enter(own[place].partner, place);
     list.earlier.assign(own.size(), no_place);
     list.repeats = false;

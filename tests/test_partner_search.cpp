@@ -288,6 +288,25 @@ TEST(PartnerSearch, ParalogSharedByTwoHomologsIsTakenAtItsFirstPassingPlace) {
     }
 }
 
+// A homolog with a large family of paralogs (a tandem array): every member is
+// a candidate once, in list order, and the enumeration ends.
+TEST(PartnerSearch, LargeParalogFamilyIsEnumeratedOnce) {
+    Genome g;
+    settings.gene_info_files = true;
+    link_to(g.x, g.p);
+    std::vector<std::string> expected = {"p"};
+    for (int k = 0; k < 100; ++k) {
+        Gene* member = gene(1, "b1", "t" + std::to_string(100 + k), 4000 + 10 * k, 4005 + 10 * k);
+        link_to(g.p, member);
+        expected.push_back(member->name);
+    }
+    source(group0, group1, {g.x});
+    group1.resume_slots = 1;
+    std::vector<std::string> found;
+    for (int call = 0; call < 200 && find_partner_group(0, 1, 100000, 0); ++call) found.push_back(slots(group1));
+    EXPECT_EQ(found, expected);
+}
+
 // The same for the neighbours: y's homologs r and rr share the paralog para,
 // which closes y's list twice; every pair comes once and the calls end.
 TEST(PartnerSearch, SharedParalogOfANeighbourEndsTheEnumeration) {
