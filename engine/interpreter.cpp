@@ -99,7 +99,6 @@ bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups) {
     state.and_count = -1;
     state.over_step = 0;
     state.over_position = 0;
-    state.over_range = 0;
     state.in2_range = 0;
     state.over_visited = false;
     state.search_case = 0;

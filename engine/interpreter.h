@@ -29,7 +29,6 @@ struct Evaluation {
     // Positions of the OVER loop in the reference contig's genes in name order.
     uint32_t slot1_cursor = 0;
     uint32_t slot2_cursor = 0;
-    int32_t over_range = 0;
     // Span limit of group2: the range of the OVER visited last, or, while no
     // OVER ran in this evaluation, that of the IN-family search that last filled group1.
     int32_t in2_range = 0;

@@ -18,7 +18,7 @@ struct State {
     Group groups[4];
     int32_t over_running;
     uint32_t slot1_cursor, slot2_cursor;
-    int32_t over_range, in2_range, over_visited;
+    int32_t in2_range, over_visited;
     int32_t search_target, in2_target;
     int64_t in2_source_species;
     int64_t or_count, and_count;
@@ -54,7 +54,7 @@ bool same_state(const State& a, const State& b) {
     for (int k = 0; k < 4; ++k)
         if (!same_group(a.groups[k], b.groups[k])) return false;
     return a.pc == b.pc && a.over_running == b.over_running && a.slot1_cursor == b.slot1_cursor &&
-           a.slot2_cursor == b.slot2_cursor && a.over_range == b.over_range && a.in2_range == b.in2_range &&
+           a.slot2_cursor == b.slot2_cursor && a.in2_range == b.in2_range &&
            a.over_visited == b.over_visited && a.search_target == b.search_target &&
            a.in2_target == b.in2_target && a.in2_source_species == b.in2_source_species &&
            a.or_count == b.or_count && a.and_count == b.and_count && a.repeat_cursor == b.repeat_cursor &&
@@ -76,7 +76,6 @@ void take(State& state, int32_t pc, const std::vector<Group>& result) {
     state.over_running = e.over_step != 0;
     state.slot1_cursor = e.slot1_cursor;
     state.slot2_cursor = e.slot2_cursor;
-    state.over_range = e.over_range;
     state.in2_range = e.in2_range;
     state.over_visited = e.over_visited;
     state.search_target = e.search_target;

@@ -127,7 +127,6 @@ int32_t run_over(const Operator& op) {
     write_over_progress();
     ++state.over_step;
     state.search_target = op.target;
-    state.over_range = op.range;
     state.in2_range = op.range;
     state.over_visited = true;
 

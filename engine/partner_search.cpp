@@ -67,8 +67,9 @@ private:
 struct CandidateList {
     const std::vector<HomologLink>* links = nullptr;  // set by build_candidates
     std::vector<HomologLink> expanded;
-    std::vector<uint32_t> earlier;  // with repeats: per place, the partner's previous place or no_place
+    std::vector<uint32_t> earlier;  // of the expanded list: per place, the partner's previous place or no_place
     bool repeats = false;
+    bool tabled = false;  // the expanded list's partners are in places
     float best = 0.0f;  // best score of the list, only where the forward test of rank mode 0 reads it
     PartnerPlaces places;  // of the expanded list
 };
@@ -89,23 +90,38 @@ struct Search {
     int32_t built_for[3];  // species the slot's candidate list was built for, -1 for none
 };
 
+// The place of the last link to the partner in the expanded list built so
+// far, or no_place: a scan in short lists, the table in long ones.
+uint32_t last_place(const CandidateList& list, const Gene* partner) {
+    if (list.tabled) return list.places.find(partner);
+    for (size_t place = list.expanded.size(); place-- > 0;)
+        if (list.expanded[place].partner == partner) return static_cast<uint32_t>(place);
+    return no_place;
+}
+
 void expand_with_paralogs(CandidateList& list, const std::vector<HomologLink>& own, int32_t species) {
-    list.expanded.assign(own.begin(), own.end());
     size_t most = own.size();  // places the list can reach
     for (const HomologLink& homolog : own) most += links_toward(*homolog.partner, species).size();
-    list.places.clear(most);
-    for (uint32_t place = 0; place < own.size(); ++place) list.places.enter(own[place].partner, place);
+    if (most == own.size()) return;  // no paralogs: the gene's own list
+    list.tabled = most > 32;
+    list.expanded.assign(own.begin(), own.end());
+    if (list.tabled) {
+        list.places.clear(most);
+        for (uint32_t place = 0; place < own.size(); ++place) list.places.enter(own[place].partner, place);
+    }
     list.earlier.assign(own.size(), no_place);
-    list.repeats = false;
     for (const HomologLink& homolog : own) {
         for (const HomologLink& paralog : links_toward(*homolog.partner, species)) {
-            uint32_t before = list.places.find(paralog.partner);
-            if (before != no_place && before < own.size()) continue;  // already one of the copied links
-            uint32_t place = static_cast<uint32_t>(list.expanded.size());
+            // A paralog is appended unless it is one of the copied links; the
+            // expansion never appends a partner of those, so its last place
+            // tells which.
+            const uint32_t before = last_place(list, paralog.partner);
+            if (before != no_place && before < own.size()) continue;
+            const uint32_t place = static_cast<uint32_t>(list.expanded.size());
             list.expanded.push_back(paralog);
             list.earlier.push_back(before);
             if (before != no_place) list.repeats = true;
-            list.places.enter(paralog.partner, place);
+            if (list.tabled) list.places.enter(paralog.partner, place);
         }
     }
     list.links = &list.expanded;
@@ -119,6 +135,7 @@ void build_candidates(Search& search, int32_t slot, int32_t species) {
     const int32_t flags = search.source.slot_flags;
     list.links = &own;
     list.repeats = false;
+    list.tabled = false;
     if (settings.homology_mode && settings.gene_info_files && (flags & (1 << slot)) == 0)
         expand_with_paralogs(list, own, species);
     const bool forward_test = (flags & ((1 << slot) | (1 << (3 + slot)))) != 0;
@@ -142,7 +159,7 @@ void places_of(const Search& search, int32_t slot, const Gene* partner, std::vec
     const CandidateList& list = candidates[slot];
     const std::vector<HomologLink>& links = *list.links;
     if (list.links == &list.expanded) {
-        for (uint32_t place = list.places.find(partner); place != no_place; place = list.earlier[place])
+        for (uint32_t place = last_place(list, partner); place != no_place; place = list.earlier[place])
             places.push_back(place);
         std::reverse(places.begin(), places.end());
         return;

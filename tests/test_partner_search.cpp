@@ -288,22 +288,28 @@ TEST(PartnerSearch, ParalogSharedByTwoHomologsIsTakenAtItsFirstPassingPlace) {
     }
 }
 
-// A homolog with a large family of paralogs (a tandem array): every member is
-// a candidate once, in list order, and the enumeration ends.
+// Homologs with a large family of paralogs (a tandem array) that they share
+// in part, in lists long enough to be looked up through a table: every member
+// is a candidate once, in list order, and the enumeration ends.
 TEST(PartnerSearch, LargeParalogFamilyIsEnumeratedOnce) {
     Genome g;
     settings.gene_info_files = true;
     link_to(g.x, g.p);
-    std::vector<std::string> expected = {"p"};
+    link_to(g.x, g.q);
+    std::vector<std::string> expected = {"p", "q"};
+    std::vector<Gene*> members;
     for (int k = 0; k < 100; ++k) {
-        Gene* member = gene(1, "b1", "t" + std::to_string(100 + k), 4000 + 10 * k, 4005 + 10 * k);
-        link_to(g.p, member);
-        expected.push_back(member->name);
+        members.push_back(gene(1, "b1", "t" + std::to_string(100 + k), 4000 + 10 * k, 4005 + 10 * k));
+        link_to(g.p, members.back());
+        expected.push_back(members.back()->name);
     }
+    for (int k = 40; k < 60; ++k) link_to(g.q, members[static_cast<size_t>(k)]);
+    link_to(g.q, g.r);
+    expected.push_back("r");
     source(group0, group1, {g.x});
     group1.resume_slots = 1;
     std::vector<std::string> found;
-    for (int call = 0; call < 200 && find_partner_group(0, 1, 100000, 0); ++call) found.push_back(slots(group1));
+    for (int call = 0; call < 300 && find_partner_group(0, 1, 100000, 0); ++call) found.push_back(slots(group1));
     EXPECT_EQ(found, expected);
 }
 
