@@ -324,3 +324,26 @@ TEST(Interpreter, RepeatCursorFollowsTheAdds) {
     evaluate_predicate(genome.x, result);
     EXPECT_EQ(evaluation.repeat_cursor, 0u);
 }
+
+// A loop whose only change is a counter that grows without end comes back to
+// an earlier state once the counter passes every witness compared with it;
+// the count of turns before the message depends on that largest witness.
+TEST(Interpreter, LoopThatOnlyCountsEndsWithARuntimeError) {
+    for (int32_t witness : {-1, 40}) {
+        SCOPED_TRACE(witness);
+        Genome g = basic_genome();
+        // BOR, then IN B (found) and GOTO back to the IN for ever; an EOR that is
+        // never reached sets the largest witness.
+        make_predicate(1000, {make_op(OP_BOR, 0, 2, 2), make_op(OP_IN, B, 3, 3), make_op(OP_GOTO, 0, 2, 2),
+                              make_op(OP_EOR, 0, target_yes, target_no, witness)});
+        settings.trace_all = true;
+        std::vector<Group> result;
+        Captured streams;
+        EXPECT_FALSE(evaluate_predicate(g.x, result));
+        const std::string err = streams.err.str();
+        EXPECT_NE(err.find("Runtime error: endless loop at term 3\n"), std::string::npos);
+        // The counter went past the witness before the state came back.
+        EXPECT_NE(err.find("OR_count=" + std::to_string(witness + 2) + "\n"), std::string::npos);
+        EXPECT_EQ(err.find("Predicate is"), std::string::npos);
+    }
+}
