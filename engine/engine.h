@@ -42,6 +42,12 @@ bool passes_best_hit_tests(int32_t flags, int32_t slot, const HomologLink& link,
 // into group1; 2, 3: group2 into group3; odd kinds with the backcheck).
 bool find_partner_group(int32_t kind, int32_t target, int32_t range, int32_t direction);
 bool backcheck_group(int32_t kind, int32_t range);
+// From start to stop (the span of an evaluation, when the genomes do not
+// change) the partner search keeps the candidate lists it built for later calls.
+// The switch is on by default; the tests turn it off to run the plain path.
+extern bool candidate_reuse;
+void start_candidate_reuse();
+void stop_candidate_reuse();
 
 // Runs the compiled predicate for one reference gene; appends one group to
 // result_groups for every ADD executed. True when it ends in YES.

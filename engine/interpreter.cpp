@@ -76,7 +76,16 @@ bool runtime_error(const char* text) {
 
 }  // namespace
 
+namespace {
+// The span of one evaluation for the partner search's reuse of candidate lists.
+struct CandidateReuse {
+    CandidateReuse() { start_candidate_reuse(); }
+    ~CandidateReuse() { stop_candidate_reuse(); }
+};
+}  // namespace
+
 bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups) {
+    CandidateReuse reuse;
     Evaluation& state = evaluation;
     state.previous_result.clear();
     state.previous_result.swap(result_groups);

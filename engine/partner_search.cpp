@@ -72,9 +72,20 @@ struct CandidateList {
     bool tabled = false;  // the expanded list's partners are in places
     float best = 0.0f;  // best score of the list, only where the forward test of rank mode 0 reads it
     PartnerPlaces places;  // of the expanded list
+    // What the list was built from, and in which evaluation (0: outside one).
+    const Gene* gene = nullptr;
+    int32_t species = -1;
+    bool expand = false;
+    bool best_read = false;
+    uint64_t evaluation = 0;
 };
 
 CandidateList candidates[3];
+// The evaluation running, or 0: while one runs the genomes do not change, so
+// a list built for one search serves the searches that follow in it (every
+// neighbour configuration and every OVER visit searches from the same genes).
+uint64_t evaluations_started = 0;
+uint64_t evaluation_running = 0;
 Group working;
 
 // Everything one call of the search works with.
@@ -131,15 +142,25 @@ void build_candidates(Search& search, int32_t slot, int32_t species) {
     CandidateList& list = candidates[slot];
     if (search.built_for[slot] == species) return;
     search.built_for[slot] = species;
-    const std::vector<HomologLink>& own = links_toward(*search.source.genes[slot], species);
+    const Gene* gene = search.source.genes[slot];
     const int32_t flags = search.source.slot_flags;
+    const bool expand = settings.homology_mode && settings.gene_info_files && (flags & (1 << slot)) == 0;
+    const bool best_read =
+        settings.matrix_mode && settings.rank_mode == 0 && (flags & ((1 << slot) | (1 << (3 + slot)))) != 0;
+    if (evaluation_running != 0 && list.evaluation == evaluation_running && list.gene == gene &&
+        list.species == species && list.expand == expand && list.best_read == best_read)
+        return;
+    const std::vector<HomologLink>& own = links_toward(*gene, species);
     list.links = &own;
     list.repeats = false;
     list.tabled = false;
-    if (settings.homology_mode && settings.gene_info_files && (flags & (1 << slot)) == 0)
-        expand_with_paralogs(list, own, species);
-    const bool forward_test = (flags & ((1 << slot) | (1 << (3 + slot)))) != 0;
-    list.best = settings.matrix_mode && settings.rank_mode == 0 && forward_test ? best_score(*list.links) : 0.0f;
+    if (expand) expand_with_paralogs(list, own, species);
+    list.best = best_read ? best_score(*list.links) : 0.0f;
+    list.gene = gene;
+    list.species = species;
+    list.expand = expand;
+    list.best_read = best_read;
+    list.evaluation = evaluation_running;
 }
 
 // Limits and best-hit tests of a candidate link of the slot.
@@ -376,6 +397,11 @@ int32_t next_member_position(const Taxon& taxon, int32_t count, int32_t position
 }
 
 }  // namespace
+
+bool candidate_reuse = true;
+
+void start_candidate_reuse() { evaluation_running = candidate_reuse ? ++evaluations_started : 0; }
+void stop_candidate_reuse() { evaluation_running = 0; }
 
 bool find_partner_group(int32_t kind, int32_t target, int32_t range, int32_t direction) {
     Group& source = kind < 2 ? group0 : group2;

@@ -80,7 +80,8 @@ inline std::string evaluate_all(const std::vector<Gene*>& reference) {
     return outcome + "out:\n" + streams.out.str() + "err:\n" + streams.err.str();
 }
 
-// The evaluations of the plain walks and of the windows.
+// The evaluations of the plain path (every walk over every gene, every
+// candidate list built for each search) and of the windows and reused lists.
 struct Both {
     std::string walked;
     std::string windowed;
@@ -88,8 +89,10 @@ struct Both {
 inline Both with_and_without_windows(const std::vector<Gene*>& reference) {
     Both both;
     neighbour_windows = false;
+    candidate_reuse = false;
     both.walked = evaluate_all(reference);
     neighbour_windows = true;
+    candidate_reuse = true;
     both.windowed = evaluate_all(reference);
     return both;
 }
