@@ -258,3 +258,43 @@ TEST(Searches, In2SpanLimitComesFromOverOrTheLastFillingSearch) {
         EXPECT_EQ(evaluation.in2_source_species, B) << test.name;
     }
 }
+
+// Two searches of one evaluation from the same gene into the same species,
+// whose best-hit flags differ, use candidate lists of their own: without
+// paralogs and with them (mode H), without the best score and with it (a
+// matrix in rank mode 0).
+TEST(Searches, SearchesWithOtherFlagsBuildTheirOwnCandidateLists) {
+    struct Case {
+        const char* what;
+        bool matrix;
+        int32_t first_flags, second_flags;
+        const char* found;  // by the second search
+    } cases[] = {
+        {"paralogs only for the second", false, 0x1, 0x0, "para"},
+        {"best score only for the second", true, 0x0, 0x8, "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        make_species({"A", "B"});
+        settings.homology_mode = !c.matrix;
+        settings.gene_info_files = true;
+        settings.matrix_mode = c.matrix;
+        Gene* x = make_gene(0, "a", "x", 100, 200);
+        Gene* p = make_gene(B, "b", "p", 100, 200);
+        Gene* q = make_gene(B, "b2", "q", 100, 200);
+        Gene* para = make_gene(B, "b3", "para", 100, 200);
+        // p is refused by the rank limit in mode H; in the matrix q scores best.
+        link_to(x, p, 50.0f, 0.0, c.matrix ? 0.0f : 5.0f);
+        link_to(x, q, 80.0f, 0.0, c.matrix ? 0.0f : 5.0f);
+        link_to(p, para, 50.0f, 0.0, 1.0f);
+        Operator first = make_op(OP_IN, B, 2, 2, 0), second = make_op(OP_IN, B, Y, N, 0);
+        first.bbh_flags = c.first_flags;
+        second.bbh_flags = c.second_flags;
+        first.rank = second.rank = 2.0f;
+        make_predicate(1000, {first, second});
+        std::vector<Group> result;
+        EXPECT_TRUE(evaluate_predicate(x, result));
+        ASSERT_NE(group1.genes[0], nullptr);
+        EXPECT_EQ(group1.genes[0]->name, c.found);
+    }
+}
