@@ -228,8 +228,8 @@ TEST(ExampleBadRuns, MissingDataAndBrokenConfigurationEndWithCodeTwo) {
     std::vector<std::pair<std::string, std::string>> programs = {{"vantrellite", test_util::lite()}};
     if (test_util::have_synteny()) programs.push_back({"synteny", test_util::synteny_command()});
     if (test_util::have_mpi()) programs.push_back({"mpirun -np 2", test_util::mpirun(2)});
-    for (const std::string& why : {test_util::synteny_unavailable(), test_util::mpi_unavailable()})
-        if (test_util::must_fail(why)) ADD_FAILURE() << why;
+    for (const test_util::Availability& available : {test_util::synteny_availability(), test_util::mpi_availability()})
+        if (available.must_fail()) ADD_FAILURE() << available.why_not;
     for (const auto& [label, program] : programs) {
         SCOPED_TRACE(label);
         std::string result = dir.file("result_" + std::to_string(label.size()) + ".txt");

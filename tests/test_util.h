@@ -85,21 +85,27 @@ inline bool in_ci() {
     return ci != nullptr && *ci != '\0';
 }
 
-// Why a test of the MPI or the 32-bit program cannot run here, or empty when it
-// can. A program that this build leaves out skips its tests; a program that is
-// built while mpirun or qemu-i386 is missing fails them under CI, so that CI
-// cannot pass without running them.
-inline std::string mpi_unavailable() {
-    if (std::string(VANTREL_MPI_PROGRAM).empty()) return "vantrelmpi is not part of this build";
-    if (std::string(VANTREL_MPIRUN).empty()) return "mpirun not found";
-    return "";
+// Whether a test of the MPI or the 32-bit program can run here. A program
+// that this build leaves out skips its tests; a program that is built while
+// mpirun or qemu-i386 is missing fails them under CI, so that CI cannot pass
+// without running them.
+struct Availability {
+    std::string why_not;        // empty: the test can run
+    bool launcher_missing = false;
+    bool must_fail() const { return launcher_missing && in_ci(); }
+};
+inline Availability program_availability(const char* program, const char* name, const char* launcher,
+                                          const char* launcher_name) {
+    if (std::string(program).empty()) return {std::string(name) + " is not part of this build", false};
+    if (std::string(launcher).empty()) return {std::string(launcher_name) + " not found", true};
+    return {};
 }
-inline std::string synteny_unavailable() {
-    if (std::string(VANTREL_SYNTENY).empty()) return "synteny is not part of this build";
-    if (std::string(VANTREL_QEMU).empty()) return "qemu-i386 not found";
-    return "";
+inline Availability mpi_availability() {
+    return program_availability(VANTREL_MPI_PROGRAM, "vantrelmpi", VANTREL_MPIRUN, "mpirun");
 }
-inline bool must_fail(const std::string& why) { return in_ci() && why.find("not found") != std::string::npos; }
+inline Availability synteny_availability() {
+    return program_availability(VANTREL_SYNTENY, "synteny", VANTREL_QEMU, "qemu-i386");
+}
 
 inline std::string source_file(const std::string& relative) {
     return std::string(VANTREL_SOURCE_DIR) + "/" + relative;
@@ -109,13 +115,13 @@ inline std::string source_file(const std::string& relative) {
 
 // At the start of a test that needs the MPI program with mpirun, or the 32-bit
 // program with qemu-i386: skips it, or under CI fails it, where that cannot run.
-#define REQUIRE_PROGRAM(why_not)                                       \
-    do {                                                               \
-        const std::string unavailable = (why_not);                     \
-        if (!unavailable.empty()) {                                    \
-            if (test_util::must_fail(unavailable)) FAIL() << unavailable; \
-            GTEST_SKIP() << unavailable;                               \
-        }                                                              \
+#define REQUIRE_PROGRAM(availability)                                        \
+    do {                                                                     \
+        const test_util::Availability available = (availability);            \
+        if (!available.why_not.empty()) {                                    \
+            if (available.must_fail()) FAIL() << available.why_not;          \
+            GTEST_SKIP() << available.why_not;                               \
+        }                                                                    \
     } while (0)
-#define REQUIRE_MPI() REQUIRE_PROGRAM(test_util::mpi_unavailable())
-#define REQUIRE_SYNTENY() REQUIRE_PROGRAM(test_util::synteny_unavailable())
+#define REQUIRE_MPI() REQUIRE_PROGRAM(test_util::mpi_availability())
+#define REQUIRE_SYNTENY() REQUIRE_PROGRAM(test_util::synteny_availability())
