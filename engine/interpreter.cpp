@@ -1,9 +1,6 @@
 #include "engine/interpreter.h"
 
-#include <algorithm>
-#include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 

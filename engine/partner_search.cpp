@@ -244,6 +244,14 @@ struct PlaceWalk {
     }
 };
 
+// The window of the partner whose neighbours are walked, for the range of the
+// call it was found in (find_partner_group forgets it at every call).
+struct PartnerWindow {
+    const Gene* partner = nullptr;
+    std::vector<uint32_t> ranks;
+};
+PartnerWindow partner_window;
+
 // The walk of a neighbour slot's candidate list from start for the partner P.
 // A gene's own long list is walked only at the links to genes near P, found
 // through its link index: a link to any other gene fails the contig or the
@@ -261,10 +269,13 @@ PlaceWalk neighbour_walk(const Search& search, int32_t slot, const Gene& p, size
         !window_applies(working.gene_count, search.tracing && settings.trace_partner_spans))
         return walk;
     const PositionIndex& index = position_index(*p.contig);
-    static std::vector<uint32_t> ranks;
-    window_ranks(index, p, search.range, ranks);
+    // P's window serves its slot-1 walk and every slot-2 walk under it.
+    if (partner_window.partner != &p) {
+        window_ranks(index, p, search.range, partner_window.ranks);
+        partner_window.partner = &p;
+    }
     places.clear();
-    for (uint32_t rank : ranks) {
+    for (uint32_t rank : partner_window.ranks) {
         const HomologLink* link = find_link(const_cast<Gene*>(holder), index.by_name[rank]);
         if (link == nullptr || link < links.data() || link >= links.data() + links.size()) continue;
         const size_t place = static_cast<size_t>(link - links.data());
@@ -408,6 +419,7 @@ bool find_partner_group(int32_t kind, int32_t target, int32_t range, int32_t dir
     Group& destination = kind < 2 ? group1 : group3;
     if (source.gene_count != destination.gene_count || source.genes[0] == nullptr) return false;
     assign_group(working, destination);
+    partner_window.partner = nullptr;
 
     const Taxon* taxon = nullptr;
     int32_t member_count = 0;
