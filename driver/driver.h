@@ -49,6 +49,10 @@ extern std::string result_name;
 extern std::string rank_suffix;
 void write_heading();
 void write_result_block(Gene* gene, const std::vector<Group>& result_groups);
+// The two steps of write_result_block: the block's text (kept until the next
+// block is built) and its one write.
+const std::string& result_block(Gene* gene, const std::vector<Group>& result_groups);
+void write_block_text(const std::string& text);
 // "Can't write " and the file name on this process, then exit code 3.
 [[noreturn]] void report_lost_write();
 

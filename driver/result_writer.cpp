@@ -204,9 +204,15 @@ void write_heading() {
     if (settings.process_count > 1) mpi_barrier();
 }
 
-void write_result_block(Gene* gene, const std::vector<Group>& result_groups) {
+const std::string& result_block(Gene* gene, const std::vector<Group>& result_groups) {
     block_text.clear();
     if (settings.output_x_only) build_one_line_block(result_groups);
     else build_standard_block(gene, result_groups);
-    write_whole(block_text);
+    return block_text;
+}
+
+void write_block_text(const std::string& text) { write_whole(text); }
+
+void write_result_block(Gene* gene, const std::vector<Group>& result_groups) {
+    write_block_text(result_block(gene, result_groups));
 }

@@ -15,17 +15,18 @@ namespace {
 using test_util::run_in;
 
 struct Example {
-    const char* config;  // in examples/
-    const char* golden;  // in tests/fixtures/examples/
+    const char* config;         // in examples/
+    const char* golden;         // in tests/fixtures/examples/
+    const char* repeat_golden;  // of the run with -C1, there too
 };
 
 const Example examples[] = {
-    {"mode_h.ini", "mode_h.txt"},
-    {"mode_pairwise.ini", "mode_pairwise.txt"},
-    {"mode_c.ini", "mode_c.txt"},
-    {"mode_q.ini", "mode_q.txt"},
-    {"mode_a.ini", "mode_a.txt"},
-    {"mode_w.ini", "mode_w.txt"},
+    {"mode_h.ini", "mode_h.txt", "mode_h_repeat.txt"},
+    {"mode_pairwise.ini", "mode_pairwise.txt", "mode_pairwise_repeat.txt"},
+    {"mode_c.ini", "mode_c.txt", "mode_c_repeat.txt"},
+    {"mode_q.ini", "mode_q.txt", "mode_q_repeat.txt"},
+    {"mode_a.ini", "mode_a.txt", "mode_a.txt"},  // no gene has a second block
+    {"mode_w.ini", "mode_w.txt", "mode_w_repeat.txt"},
 };
 
 std::string examples_dir() { return test_util::source_file("examples"); }
@@ -141,7 +142,7 @@ TEST_P(ExampleRun, MpiJobsWriteTheSameBlocks) {
 // Repeat mode (-C1) searches each gene again after every success. The results
 // of the examples come back in cycles (in mode H a gene's triple, then the gene
 // alone, then the triple again): the run must still end, writing each distinct
-// block of a gene once and counting what it wrote.
+// block of a gene once and counting what it wrote, and write its golden file.
 TEST_P(ExampleRun, RepeatModeEndsWithEveryBlockOnce) {
     std::string result = dir.file("repeat.txt");
     // A run that cycled would write without end: a file size limit (20 MB) and a
@@ -168,6 +169,9 @@ TEST_P(ExampleRun, RepeatModeEndsWithEveryBlockOnce) {
     }
     std::set<std::string> distinct(blocks.begin(), blocks.end());
     EXPECT_EQ(distinct.size(), blocks.size());
+    EXPECT_EQ(test_util::read_file(result),
+              test_util::read_file(test_util::source_file(std::string("tests/fixtures/examples/") +
+                                                          GetParam().repeat_golden)));
     EXPECT_EQ(selected_line(outcome.out), "Dmor candidate genes selected: " + std::to_string(blocks.size()));
 }
 
