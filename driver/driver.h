@@ -30,8 +30,11 @@ void print_predicate();
 extern std::vector<std::string> command_arguments;
 
 // Longest ADD path (the result columns) and the species each run needs.
+// The species are marked at the set-up, before the result file is opened;
+// their listing follows the path's.
 void find_longest_path();
 void mark_needed_species();
+void print_unneeded_species();
 
 // One data file of the run.
 struct DataFile {
