@@ -8,6 +8,8 @@
 
 namespace {
 constexpr size_t read_block = 1 << 16;
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+constexpr size_t byte_order_mark_length = 3;
 }
 
 LineReader::~LineReader() { close(); }
@@ -19,6 +21,7 @@ bool LineReader::open(const std::string& file_name) {
     buffer = static_cast<char*>(std::malloc(read_block));
     position = length = 0;
     at_end = read_error = had_line_feed = false;
+    at_start = true;
     return true;
 }
 
@@ -43,7 +46,15 @@ bool LineReader::next(std::string& line) {
                 if (std::ferror(file)) read_error = true;
                 at_end = true;
             }
+            if (at_start) {
+                at_start = false;
+                // fread fills the block unless the file ends first, so a mark is whole in it.
+                if (length >= byte_order_mark_length &&
+                    std::memcmp(buffer, byte_order_mark, byte_order_mark_length) == 0)
+                    position = byte_order_mark_length;
+            }
             if (length == 0) return any;
+            if (position == length) continue;  // the file holds the mark alone
         }
         const char* start = buffer + position;
         const void* found = std::memchr(start, '\n', length - position);

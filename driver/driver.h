@@ -30,8 +30,24 @@ void print_predicate();
 extern std::vector<std::string> command_arguments;
 
 // Longest ADD path (the result columns) and the species each run needs.
+// The species are marked at the set-up, before the result file is opened;
+// their listing follows the path's.
 void find_longest_path();
 void mark_needed_species();
+void print_unneeded_species();
+
+// One data file of the run.
+struct DataFile {
+    enum Kind { gene_info, clusters, orthogroups, matrix, self_matrix, pairwise, homologs, paralogs };
+    Kind kind;
+    int32_t species;   // whose file it is (pairwise: the first species); -1 for a group file
+    int32_t other;     // pairwise: the second species; else -1
+    std::string name;  // as the reader opens it; pairwise: the stem, the two species names
+};
+
+// Every data file that the mode reads for the species marked as needed, in
+// the order of reading.
+std::vector<DataFile> data_files();
 
 // Reads every data file the mode needs, in its order, with the logging
 // set-up; false after a reader failed and the driver's line was printed.

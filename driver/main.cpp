@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     code = set_up_run(config_file_name, result_file_name);
     if (code != 0) std::exit(code);
     find_longest_path();
-    mark_needed_species();
+    print_unneeded_species();
 
     if (!read_data_files()) std::exit(2);
     set_paralog_counts();

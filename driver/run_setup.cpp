@@ -1,10 +1,12 @@
 // Run set-up: the configuration, the result file, the console report and
 // the listing of the compiled predicate.
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 
 #include "config/config_reader.h"
 #include "config/settings.h"
+#include "data/readers.h"
 #include "driver/driver.h"
 #include "driver/mpi_layer.h"
 #include "engine/trace.h"
@@ -33,6 +35,23 @@ void print_report() {
               << "Taxa: " << settings.taxa.size() << "  Species: " << settings.species_count
               << "  Mode: " << settings.mode << "\n"
               << std::flush;
+}
+
+// The input file that the result file would overwrite, as the run names it,
+// or the empty text: the configuration, then every data file in the order of
+// reading. Two names of one existing file (another spelling, a link) match.
+std::string input_under_result(const std::string& config_file_name, const std::string& result_file_name) {
+    auto same_file = [&](const std::string& input) {
+        std::error_code ignored;
+        return std::filesystem::equivalent(input, result_file_name, ignored);
+    };
+    if (same_file(config_file_name)) return config_file_name;
+    for (const DataFile& file : data_files()) {
+        const std::string name =
+            file.kind == DataFile::pairwise ? pairwise_file(file.species, file.other) : file.name;
+        if (same_file(name)) return name;
+    }
+    return "";
 }
 
 }  // namespace
@@ -68,7 +87,16 @@ int set_up_run(const std::string& config_file_name, const std::string& result_fi
         if (settings.process_rank == 0) error_line("Config file error.");
         return 2;
     }
-    // The result file is opened only now, so a configuration error leaves an old one untouched.
+    // The data files to read follow from the species that the predicate needs.
+    mark_needed_species();
+    // The result file is opened only now, so a configuration error leaves an old one
+    // untouched, and never when it is one of the inputs.
+    const std::string input = input_under_result(config_file_name, result_file_name);
+    if (!input.empty()) {
+        if (settings.process_rank == 0)
+            error_line("Result file " + result_file_name + " would overwrite the input file " + input);
+        return 3;
+    }
     bool opened = false;
     if (settings.process_count == 1) {
         settings.result_file.open(result_file_name, std::ios::out | std::ios::trunc);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -210,6 +211,47 @@ TEST(ExampleConcurrentJobs, ResultFilesOfTheSameNameKeepEveryBlock) {
             std::set<std::string> ranks;
             EXPECT_EQ(sorted_job_lines(got, &ranks), wanted);
         }
+    }
+}
+
+// The paralog line is never required: without it mode H reads no paralog file
+// and selects what it selects with empty paralog files, the count column "#"
+// included (empty for a gene without paralogs).
+TEST(ExampleWithoutParalogs, ModeHSelectsAsWithEmptyParalogFiles) {
+    test_util::TempDir dir;
+    std::filesystem::create_directory(dir.file("empty"));
+    for (const char* species : {"Dmor", "Pvar", "Lsil", "Kbor"}) test_util::write_file(dir.file("empty/") + species + ".tsv", "");
+    const std::string example = test_util::read_file(test_util::source_file("examples/mode_h.ini"));
+    const std::string paralog_line = "Paralogs\tdata/paralogs/*.tsv\n";
+    ASSERT_NE(example.find(paralog_line), std::string::npos);
+    // The same job with the paralog count of Pvar's genes as a column.
+    std::string counted = example;
+    const std::string fields_end = "Product\n", pvar_add = "ADD\tPvar\tGene,Contig,Start,End,Strand\n";
+    counted.replace(counted.find(fields_end), fields_end.size(), fields_end + "#\n");
+    counted.replace(counted.find(pvar_add), pvar_add.size(), "ADD\tPvar\tGene,Contig,Start,End,Strand,#\n");
+    for (bool count_column : {false, true}) {
+        const std::string& config = count_column ? counted : example;
+        SCOPED_TRACE(count_column ? "with the count column" : "as the example");
+        std::string without = config, empty = config;
+        without.erase(without.find(paralog_line), paralog_line.size());
+        empty.replace(empty.find(paralog_line), paralog_line.size(),
+                      "Paralogs\t" + relative(dir.file("empty")) + "/*.tsv\n");
+        std::map<std::string, std::string> results;
+        std::map<std::string, test_util::RunResult> consoles;
+        for (const auto& [name, text] : {std::pair{"without", without}, {"empty", empty}, {"full", config}}) {
+            test_util::write_file(dir.file(std::string(name) + ".ini"), text);
+            consoles[name] = run_in(examples_dir(), test_util::lite() + " -G0 " + relative(dir.file(std::string(name) + ".ini")) +
+                                                        " " + relative(dir.file("result.txt")));
+            EXPECT_EQ(consoles[name].exit_code, 0) << name << consoles[name].err;
+            results[name] = test_util::read_file(dir.file("result.txt"));
+        }
+        EXPECT_EQ(results["without"], results["empty"]);
+        EXPECT_EQ(consoles["without"].out.find("Reading paralogs"), std::string::npos);
+        EXPECT_EQ(consoles["without"].err, "");
+        EXPECT_EQ(selected_line(consoles["without"].out), selected_line(consoles["empty"].out));
+        EXPECT_NE(selected_line(consoles["without"].out), "");
+        // The example's paralogs change only the count column.
+        EXPECT_EQ(results["without"] == results["full"], !count_column);
     }
 }
 
