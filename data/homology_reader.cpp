@@ -149,17 +149,20 @@ Gene* store_row_gene(int32_t species_index, Gene& row, const Contig& contig_row,
 
 }  // namespace
 
+std::string pairwise_name(int32_t species_a, int32_t species_b) {
+    return settings.homology_prefix + settings.species[static_cast<size_t>(species_a)].name + "_" +
+           settings.species[static_cast<size_t>(species_b)].name + settings.homology_suffix;
+}
+
 std::string pairwise_file(int32_t species_a, int32_t species_b, bool* swapped) {
-    const std::string& name_a = settings.species[static_cast<size_t>(species_a)].name;
-    const std::string& name_b = settings.species[static_cast<size_t>(species_b)].name;
-    std::string file_name = settings.homology_prefix + name_a + "_" + name_b + settings.homology_suffix;
+    std::string file_name = pairwise_name(species_a, species_b);
     std::FILE* file = std::fopen(file_name.c_str(), "rb");
     if (swapped != nullptr) *swapped = file == nullptr;
     if (file != nullptr) {
         std::fclose(file);
         return file_name;
     }
-    return settings.homology_prefix + name_b + "_" + name_a + settings.homology_suffix;
+    return pairwise_name(species_b, species_a);
 }
 
 bool read_homology_pairs(int32_t species_a, int32_t species_b) {

@@ -46,10 +46,26 @@ std::string input_under_result(const std::string& config_file_name, const std::s
         return std::filesystem::equivalent(input, result_file_name, ignored);
     };
     if (same_file(config_file_name)) return config_file_name;
+    // A file that does not exist yet is the same when both paths lead to one place.
+    auto same_place = [&](const std::string& input) {
+        std::error_code error;
+        if (std::filesystem::exists(input, error) || error) return false;
+        const std::filesystem::path place = std::filesystem::weakly_canonical(input, error);
+        if (error) return false;
+        const std::filesystem::path result_place = std::filesystem::weakly_canonical(result_file_name, error);
+        return !error && place == result_place;
+    };
     for (const DataFile& file : data_files()) {
-        const std::string name =
-            file.kind == DataFile::pairwise ? pairwise_file(file.species, file.other) : file.name;
+        if (file.kind != DataFile::pairwise) {
+            if (same_file(file.name)) return file.name;
+            continue;
+        }
+        const std::string name = pairwise_file(file.species, file.other);
         if (same_file(name)) return name;
+        // The reader tries the name of the pair in its order first, so a result file
+        // created under that name would be read in place of the file it reads now.
+        const std::string first = pairwise_name(file.species, file.other);
+        if (same_place(first)) return first;
     }
     return "";
 }

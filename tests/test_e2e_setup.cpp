@@ -170,6 +170,9 @@ void check_inputs_kept(const std::string& program) {
         // Only the reversed name exists: the reader opens that one.
         {"none_standard.ini", "pair_B_A.txt", "pair_B_A.txt",
          [](const fs::path& folder) { fs::rename(folder / "pair_A_B.txt", folder / "pair_B_A.txt"); }},
+        // A result created under the name the reader tries first would be read in its place.
+        {"none_standard.ini", "pair_A_B.txt", "pair_A_B.txt",
+         [](const fs::path& folder) { fs::rename(folder / "pair_A_B.txt", folder / "pair_B_A.txt"); }},
         // C is in no search: its gene table is not read.
         {"h_standard.ini", "info_C.txt", "", nullptr},
     };
