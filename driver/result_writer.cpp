@@ -119,9 +119,11 @@ void build_one_line_block(const std::vector<Group>& result_groups) {
 }
 
 void build_standard_block(const Gene* gene, const std::vector<Group>& result_groups) {
+    // A group has three gene slots: lines beyond them would never hold a gene.
     int32_t n = 0;
     for (const Group& group : result_groups)
         if (group.gene_count > n) n = group.gene_count;
+    if (n > 3) n = 3;
     if (block_lines.size() < static_cast<size_t>(n)) block_lines.resize(static_cast<size_t>(n));
     line_columns.assign(static_cast<size_t>(n), 0);
     for (int32_t i = 0; i < n; ++i) block_lines[static_cast<size_t>(i)].clear();
@@ -135,8 +137,7 @@ void build_standard_block(const Gene* gene, const std::vector<Group>& result_gro
         for (int32_t i = 0; i < n; ++i) {
             std::string& line = block_lines[static_cast<size_t>(i)];
             int32_t& columns = line_columns[static_cast<size_t>(i)];
-            // Slots beyond the three of a group hold no gene.
-            const Gene* slot_gene = (group != nullptr && i < 3) ? group->genes[i] : nullptr;
+            const Gene* slot_gene = group != nullptr ? group->genes[i] : nullptr;
             if (slot_gene != nullptr) append_gene_columns(line, columns, op, slot_gene);
             else append_empty_columns(line, columns, op);
         }

@@ -176,6 +176,24 @@ TEST(ResultBlock, StandardFormEdgeCases) {
     }
 }
 
+// A group has three gene slots, so a larger witness count still gives three
+// block lines, and the closing line counts three.
+TEST(ResultBlock, AtMostThreeBlockLines) {
+    for (int32_t count : {4, 1000000, INT32_MAX}) {
+        SCOPED_TRACE(count);
+        Genomes g;
+        g.add(0, {2, 1});
+        settings.output_closing_line = true;
+        settings.output_id_columns = true;
+        write_result_block(g.a[0], {group_of(count, g.a[0], g.a[1], g.a[2])});
+        EXPECT_EQ(g.contents(),
+                  "a1\tpa1\ta1\t0\n"
+                  "a2\tpa2\ta1\t1\n"
+                  "a3\tpa3\ta1\t2\n"
+                  "\t\ta1\t3\n");
+    }
+}
+
 TEST(ResultBlock, PathWithoutAdd) {
     Genomes g;
     settings.output_closing_line = true;
