@@ -11,6 +11,7 @@ char phase_text[4200] = "starting";
 
 void append(size_t& length, std::string_view text) {
     size_t count = std::min(text.size(), sizeof phase_text - 1 - length);
+    if (count == 0) return;  // an empty view may hold no pointer
     std::memcpy(phase_text + length, text.data(), count);
     length += count;
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -233,8 +234,8 @@ TEST(JobSteps, OutOfMemoryEndsTheJobWithExitCode4) {
                 install_out_of_memory_handler();
                 if (c.after_heading) write_heading();
                 note_phase("evaluating ", "ga0");
-                void* volatile taken = ::operator new(size_t(1) << 62);
-                (void)taken;
+                // What operator new does when the allocation fails.
+                std::get_new_handler()();
             },
             testing::ExitedWithCode(4), c.err);
     }

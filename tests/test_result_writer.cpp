@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <csignal>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -270,8 +271,8 @@ TEST(ResultFile, FailureLeavesWholeBlocks) {
                 settings.result_file << "a2\tp";
                 settings.result_file.flush();
                 note_phase("evaluating ", "a2");
-                void* volatile taken = ::operator new(size_t(1) << 62);
-                (void)taken;
+                // What operator new does when the allocation fails.
+                std::get_new_handler()();
             },
             testing::ExitedWithCode(4), "^Out of memory while evaluating a2\n$");
         EXPECT_EQ(g.contents(), whole);
