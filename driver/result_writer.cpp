@@ -100,7 +100,7 @@ void append_line_end(std::string& line) {
 
 // A lost write ends a process alone at once with exit code 3. A process of a
 // job only notes it: it writes no more and goes to the end of the run, where
-// the job learns of it (write_heading, write_result_block).
+// the job learns of it (write_heading, write_block_text).
 void lose_write() {
     if (settings.process_count > 1) {
         settings.run_failures |= failure_lost_write;
