@@ -1,9 +1,9 @@
 #include "config/text.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 
 namespace {
@@ -16,9 +16,13 @@ LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const std::string& file_name) {
     close();
-    file = std::fopen(file_name.c_str(), "rb");
+    // Every file of the run is read through here: the phase names it.
+    note_phase("reading ", file_name);
+    // A stream that lacks memory is no fault of the file.
+    do file = std::fopen(file_name.c_str(), "rb");
+    while (file == nullptr && lack_of_memory_handled());
     if (file == nullptr) return false;
-    buffer = static_cast<char*>(std::malloc(read_block));
+    buffer = new char[read_block];
     position = length = 0;
     at_end = read_error = had_line_feed = false;
     at_start = true;
@@ -28,7 +32,7 @@ bool LineReader::open(const std::string& file_name) {
 void LineReader::close() {
     if (file != nullptr) std::fclose(file);
     file = nullptr;
-    std::free(buffer);
+    delete[] buffer;
     buffer = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "data/reader_common.h"
 #include "driver/driver.h"
@@ -70,6 +71,7 @@ int32_t run_main_loop() {
                     if (settings.process_rank == 0 && settings.progress_step != 0 &&
                         settings.gene_index % settings.progress_step == 0)
                         show_progress(progress);
+                    note_phase("evaluating ", gene.name);
                     std::size_t reads_known = repeat_reads_met();
                     if (!evaluate_predicate(&gene, result_groups)) break;
                     if (!repeat) {

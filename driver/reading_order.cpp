@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "data/reader_common.h"
 #include "data/readers.h"
@@ -217,6 +218,8 @@ bool read_data_files() {
 
     for (; next < files.size(); ++next)
         if (!read_data_file(files[next])) return false;
+    // Every file is read; the re-ranking, the paralog counts and the position index follow.
+    note_phase("preparing the data");
     const bool matrices = settings.matrix_mode && !settings.cluster_mode && !settings.orthogroup_mode;
     if (matrices && settings.symmetric_links && settings.rank_mode != 0) rerank_homologs();
     return true;

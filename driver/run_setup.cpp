@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "config/config_reader.h"
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "data/readers.h"
 #include "driver/driver.h"
@@ -103,6 +104,7 @@ int set_up_run(const std::string& config_file_name, const std::string& result_fi
         if (settings.process_rank == 0) error_line("Config file error.");
         return 2;
     }
+    note_phase("setting up the run");
     // The data files to read follow from the species that the predicate needs.
     mark_needed_species();
     // The result file is opened only now, so a configuration error leaves an old one
@@ -115,7 +117,8 @@ int set_up_run(const std::string& config_file_name, const std::string& result_fi
     }
     bool opened = false;
     if (settings.process_count == 1) {
-        settings.result_file.open(result_file_name, std::ios::out | std::ios::trunc);
+        do settings.result_file.open(result_file_name, std::ios::out | std::ios::trunc);
+        while (!settings.result_file && lack_of_memory_handled());
         opened = static_cast<bool>(settings.result_file);
     } else {
         opened = mpi_open_result(result_file_name);
