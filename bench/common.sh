@@ -1,5 +1,54 @@
-# Shared by the benchmark scripts: the generated data sets and the parts of the
-# configurations they run. Expects root, species and extra_hits to be set.
+# Shared by the benchmark scripts: the builds of the code measured and of the
+# code before, the generated data sets and the parts of the configurations
+# they run. Expects root to be set (and species and extra_hits for generate).
+
+# Builds use at most 4 cores: the machine is shared.
+jobs=$(( $(nproc) < 4 ? $(nproc) : 4 ))
+
+# The code the figures are compared with: BENCH_BEFORE names a revision (by
+# default the last one before the partner searches learnt to skip what
+# cannot succeed), or none to measure the worktree alone.
+before_revision="${BENCH_BEFORE:-65376ba}"
+revisions="before now"
+[ "$before_revision" = none ] && revisions="now"
+declare -A build_of=([now]="$root/build-bench" [before]="$root/build-bench-before")
+
+# build_programs <now|before> <mpi ON|OFF> <target...>: the benchmark build of
+# the worktree, or of the sources of the revision before (taken with git
+# archive, once) with today's CMakeLists.txt and bench/ programs, so that both
+# sides run the same benchmark code.
+build_programs() {
+  local side="$1" mpi="$2" source="$root"; shift 2
+  local build="${build_of[$side]}"
+  if [ "$side" = before ]; then
+    source="$build/source"
+    local commit
+    commit=$(git -C "$root" rev-parse --verify "$before_revision^{commit}")
+    if [ "$(cat "$source/.revision" 2>/dev/null)" != "$commit" ]; then
+      rm -rf "$source"
+      mkdir -p "$source"
+      git -C "$root" archive "$commit" | tar -x -C "$source"
+      echo "$commit" > "$source/.revision"
+    fi
+    cp -p "$root/CMakeLists.txt" "$source/"
+    rm -rf "$source/bench"
+    mkdir "$source/bench"
+    cp -p "$root/bench/CMakeLists.txt" "$root"/bench/*.cpp "$source/bench/"
+  fi
+  cmake -S "$source" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON -DVANTREL_TESTS=OFF \
+        -DVANTREL_32BIT=OFF -DVANTREL_MPI="$mpi" >/dev/null
+  cmake --build "$build" -j "$jobs" --target "$@" >/dev/null
+}
+
+# The revision of a side, for the reports.
+revision_of() {
+  if [ "$1" = before ]; then git -C "$root" rev-parse --short "$before_revision^{commit}"
+  else echo "worktree at $(git -C "$root" rev-parse --short HEAD)$(git -C "$root" diff --quiet HEAD || echo ' with changes')"
+  fi
+}
+
+calc() { awk "BEGIN { print $1 }"; }
+fmt() { printf "%.${2:-2}f" "$1"; }
 
 # generate <folder> <genes>: the data set, made once.
 generate() {
