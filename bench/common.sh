@@ -47,18 +47,20 @@ revision_of() {
   fi
 }
 
-calc() { awk "BEGIN { print $1 }"; }
+calc() { awk "BEGIN { print ($1) }"; }
 fmt() { printf "%.${2:-2}f" "$1"; }
 
-# generate <folder> <genes>: the data set, made once.
+# generate <folder> <genes> [chromosomes]: the data set, made once; 12
+# ancestral chromosomes unless asked otherwise.
 generate() {
-  local folder="$1" size="$2" stamp="$1/.generated"
+  local folder="$1" size="$2" chromosomes="${3:-12}" stamp="$1/.generated"
   local wanted="species=$species genes=$size extra_hits=$extra_hits"
+  [ "$chromosomes" = 12 ] || wanted="$wanted chromosomes=$chromosomes"
   if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$wanted" ]; then return; fi
   rm -rf "$folder"
   echo "Generating $wanted into $folder ..."
   python3 "$root/examples/generate.py" --out "$folder" --species "$species" --genes "$size" \
-          --chromosomes 12 --extra-hits "$extra_hits"
+          --chromosomes "$chromosomes" --extra-hits "$extra_hits"
   echo "$wanted" > "$stamp"
 }
 
@@ -94,4 +96,65 @@ h_config() {
 # gene is rejected at once (GOTO NO right after the first SET).
 reading_run() {
   awk '{ print } /^SET\t/ && !done { print "GOTO\tNO"; done = 1 }' "$1" > "$2"
+}
+
+# measure <key> <folder> <log> <command...>: one run of the command in the
+# folder; keeps in best_s, best_max and best_sum[<key>] the seconds, the peak kB
+# of the largest process and the peak kB of all processes of the fastest run so
+# far. Each process writes its own time report to <log>.time.<n>.
+measure() {
+  local key="$1" dir="$2" log="$3"; shift 3
+  cd "$dir"
+  rm -f "$log".time.*
+  local begin end seconds kb_max=0 kb_sum=0 kb f
+  begin=$EPOCHREALTIME
+  "$@" >"$log" 2>"$log.err" || { echo "failed: $* (see $log.err)" >&2; exit 1; }
+  end=$EPOCHREALTIME
+  seconds=$(calc "$end - $begin")
+  for f in "$log".time.*; do
+    [ -f "$f" ] || continue
+    kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$f")
+    kb_sum=$((kb_sum + kb))
+    [ "$kb" -gt "$kb_max" ] && kb_max=$kb
+  done
+  if [ -z "${best_s[$key]:-}" ] || [ "$(calc "$seconds < ${best_s[$key]}")" = 1 ]; then
+    best_s[$key]=$seconds best_max[$key]=$kb_max best_sum[$key]=$kb_sum
+  fi
+}
+
+# run_alone <key> <folder> <log> <program> <config> <result>: a run of one
+# process with /usr/bin/time around it (console level 2, no progress line).
+run_alone() {
+  measure "$1" "$2" "$3" /usr/bin/time -v -o "$3.time.0" "$4" -Q2 -G0 "$5" "$6"
+}
+
+# run_job <key> <folder> <log> <program> <config> <result> <processes>: an MPI
+# job, /usr/bin/time around each process. Processes are left unbound
+# (--bind-to none) so that no run is pinned to the busiest core.
+run_job() {
+  measure "$1" "$2" "$3" mpirun --oversubscribe --bind-to none -np "$7" bash -c \
+    '/usr/bin/time -v -o "$0.time.${OMPI_COMM_WORLD_RANK:-0}" "$@"' "$3" "$4" -Q2 -G0 "$5" "$6"
+}
+export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_btl_vader_single_copy_mechanism=none
+
+# The input files a run reads, from its reading announcements.
+files_read() {  # log of a run at console level 0
+  sed -n -e 's/^Reading gene info file \(.*\) \.\.\..*$/\1/p' \
+         -e 's/^Reading \(orthologs\|homologs\|paralogs\) from \(.*\) \.\.\..*$/\2/p' \
+         -e 's/^Reading gene similarity matrix \(.*\) \.\.\..*$/\1/p' \
+         -e 's/^Reading orthogroups from \(.*\) \.\.\..*$/\1/p' \
+         -e 's/^Reading clusters from \(.*\) \.\.\..*$/\1/p' "$1" | tr -d '\b' | sed 's/ *$//'
+}
+
+# counted <log of vantrelcount> <field>: a count of its last line (genes,
+# searches, found, hopeless).
+counted() {
+  local line
+  line=$(grep '^Counted: ' "$1" | tail -1)
+  case "$2" in
+    genes) echo "$line" | sed 's/^Counted: \([0-9]*\) reference genes.*/\1/' ;;
+    searches) echo "$line" | sed 's/.* \([0-9]*\) partner searches.*/\1/' ;;
+    found) echo "$line" | sed 's/.* \([0-9]*\) found a group.*/\1/' ;;
+    hopeless) echo "$line" | sed 's/.* \([0-9]*\) met no partner pair.*/\1/' ;;
+  esac
 }
