@@ -101,12 +101,17 @@ reading_run() {
 # measure <key> <folder> <log> <command...>: one run of the command in the
 # folder; keeps in best_s, best_max and best_sum[<key>] the seconds, the peak kB
 # of the largest process and the peak kB of all processes of the fastest run so
-# far. Each process writes its own time report to <log>.time.<n>.
+# far, and in best_cpu[<key>] the fewest processor seconds (user and system, all
+# processes) of any run. Each process writes its own time report to
+# <log>.time.<n>. On a shared machine a run waits for a core now and then:
+# that lengthens its seconds but not its processor seconds, so the figures of
+# the worktree and of the code before are compared in processor seconds.
+declare -A best_s=() best_max=() best_sum=() best_cpu=()
 measure() {
   local key="$1" dir="$2" log="$3"; shift 3
   cd "$dir"
   rm -f "$log".time.*
-  local begin end seconds kb_max=0 kb_sum=0 kb f
+  local begin end seconds kb_max=0 kb_sum=0 kb cpu=0 f
   begin=$EPOCHREALTIME
   "$@" >"$log" 2>"$log.err" || { echo "failed: $* (see $log.err)" >&2; exit 1; }
   end=$EPOCHREALTIME
@@ -116,10 +121,12 @@ measure() {
     kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$f")
     kb_sum=$((kb_sum + kb))
     [ "$kb" -gt "$kb_max" ] && kb_max=$kb
+    cpu=$(calc "$cpu + $(awk -F': ' '/(User|System) time \(seconds\)/ { s += $2 } END { print s }' "$f")")
   done
   if [ -z "${best_s[$key]:-}" ] || [ "$(calc "$seconds < ${best_s[$key]}")" = 1 ]; then
     best_s[$key]=$seconds best_max[$key]=$kb_max best_sum[$key]=$kb_sum
   fi
+  if [ -z "${best_cpu[$key]:-}" ] || [ "$(calc "$cpu < ${best_cpu[$key]}")" = 1 ]; then best_cpu[$key]=$cpu; fi
 }
 
 # run_alone <key> <folder> <log> <program> <config> <result>: a run of one

@@ -71,16 +71,21 @@ std::vector<Gene*> rivals(int genes) {
     return a;
 }
 
-// One family: every pair of its members linked, half of them in A and half in
-// B, each half along one contig (mode Q).
-std::vector<Gene*> family(int members) {
-    make_species({"A", "B"});
-    std::vector<Gene*> a = contig_of(A, "a", members / 2), b = contig_of(B, "b", members - members / 2);
+// Every pair of the genes of a and b linked; returns a.
+std::vector<Gene*> link_every_pair(const std::vector<Gene*>& a, const std::vector<Gene*>& b = {}) {
     std::vector<Gene*> all = a;
     all.insert(all.end(), b.begin(), b.end());
     for (size_t i = 0; i < all.size(); ++i)
         for (size_t j = i + 1; j < all.size(); ++j) link(all[i], all[j]);
     return a;
+}
+
+// One family: every pair of its members linked, half of them in A and half in
+// B, each half along one contig (mode Q).
+std::vector<Gene*> family(int members) {
+    make_species({"A", "B"});
+    std::vector<Gene*> a = contig_of(A, "a", members / 2), b = contig_of(B, "b", members - members / 2);
+    return link_every_pair(a, b);
 }
 
 // One family of pair-type links (mode C), its members in tandem 5 kb apart,
@@ -95,21 +100,14 @@ std::vector<Gene*> tandem_family(int members) {
     std::vector<Gene*> a = contig_of(A, "a", members / 2, 5000);
     std::vector<Gene*> b = contig_of(B, "b", members - members / 2, 5000);
     for (size_t k = 0; k < b.size(); ++k) b[k]->strand = (k * 7 + k / 3) % 5 < 2 ? -1 : 1;
-    std::vector<Gene*> all = a;
-    all.insert(all.end(), b.begin(), b.end());
-    for (size_t i = 0; i < all.size(); ++i)
-        for (size_t j = i + 1; j < all.size(); ++j) link(all[i], all[j]);
-    return a;
+    return link_every_pair(a, b);
 }
 
 // One family along one contig of A, 300 bp apart, every pair linked, searched
 // in its own species (mode C, a self-comparison).
 std::vector<Gene*> own_family(int members) {
     make_species({"A"});
-    std::vector<Gene*> a = contig_of(A, "a", members, 300);
-    for (size_t i = 0; i < a.size(); ++i)
-        for (size_t j = i + 1; j < a.size(); ++j) link(a[i], a[j]);
-    return a;
+    return link_every_pair(contig_of(A, "a", members, 300));
 }
 
 struct Shape {

@@ -26,7 +26,8 @@
 # neighbours within 1 Mb); vantrelcount, run once per set and side, counts the
 # partner searches. The runs are interleaved: round 1 of every run, then round 2
 # of all, keeping the fastest of each, so that a slow spell of the machine
-# touches all figures alike. Peak memory (/usr/bin/time -v) is given as a
+# touches all figures alike. Times are processor seconds, which waiting for a
+# core on a shared machine does not lengthen. Peak memory (/usr/bin/time -v) is given as a
 # multiple of the bytes of the input files the run reads: the whole run in
 # mode H, the reading run in modes A and Q.
 set -euo pipefail
@@ -89,7 +90,6 @@ for mode in $modes; do
   done
 done
 
-declare -A best_s=() best_max=() best_sum=()
 for ((round = 0; round < repeat; round++)); do
   for mode in $modes; do
     for set in 1x big; do
@@ -118,7 +118,8 @@ say() { echo "$*" | tee -a "$report"; }
 verdict() { [ "$(calc "$1")" = 1 ] && echo met || echo "NOT MET"; }
 target=$(calc "$factor * 1.2")
 say "Growth: $species species, $genes and $big ancestral genes each (${factor}x), on 12 and $chromosomes_big" \
-    "chromosomes; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); fastest of $repeat rounds; $(date -u)"
+    "chromosomes; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); $(date -u)"
+say "Times are processor seconds (user and system) of the fastest of $repeat rounds."
 for side in $revisions; do say "$side: $(revision_of "$side")"; done
 for mode in $modes; do
   upper=$(echo "$mode" | tr a-z A-Z)
@@ -127,14 +128,14 @@ for mode in $modes; do
   say "== Mode $upper: ${lines[${mode}_1x]} and ${lines[${mode}_big]} lines ($(fmt "$line_ratio" 1)x)," \
       "$((bytes[${mode}_1x] / 1048576)) and $((bytes[${mode}_big] / 1048576)) MiB"
   for side in $revisions; do
-    r1=${best_s[${side}_${mode}_1x_read]} rb=${best_s[${side}_${mode}_big_read]}
+    r1=${best_cpu[${side}_${mode}_1x_read]} rb=${best_cpu[${side}_${mode}_big_read]}
     growth=$(calc "$rb / $r1")
     say "$side: reading runs $(fmt "$r1")s and $(fmt "$rb")s;" \
         "reading $upper ${factor}x/1x: $(fmt "$growth" 1)x (target <= $(fmt "$target" 0)x: $(verdict "$growth <= $target"))"
     if [ "$mode" = h ]; then
       declare -A per_set=()
       for set in 1x big; do
-        read_s=${best_s[${side}_h_${set}_read]} whole_s=${best_s[${side}_h_${set}_whole]}
+        read_s=${best_cpu[${side}_h_${set}_read]} whole_s=${best_cpu[${side}_h_${set}_whole]}
         eval_s=$(calc "$whole_s - $read_s")
         per_set[$set]=$eval_s
         count="$logs/${side}_h_${set}_count.log"
@@ -162,7 +163,7 @@ done
 if [ "$revisions" != now ] && [[ " $modes " == *" h "* ]]; then
   say ""
   for set in 1x big; do
-    faster=$(calc "${best_s[before_h_${set}_whole]} / ${best_s[now_h_${set}_whole]}")
+    faster=$(calc "${best_cpu[before_h_${set}_whole]} / ${best_cpu[now_h_${set}_whole]}")
     same=identical
     cmp -s "${folder[$set]}/growth_result_before.txt" "${folder[$set]}/growth_result_now.txt" || same=DIFFERENT
     aim=""

@@ -71,7 +71,6 @@ program() {
     *) echo "${build_of[$1]}/$2" ;;
   esac
 }
-declare -A best_s=() best_max=() best_sum=()
 for ((round = 0; round < rounds; round++)); do
   for side in $revisions; do
     run_alone "${side}_read" "$data" "$logs/${side}_read.log" "$(program "$side" vantrellite)" \
@@ -100,15 +99,16 @@ mapfile -t inputs < <(files_read "$logs/files.log")
 bytes=$(cat "${inputs[@]}" | wc -c)
 genes=$(sed -n 's/^Ref in total: [0-9]* contigs, \([0-9]*\) genes\.$/\1/p' "$logs/files.log")
 say "Real-set-like runs: $genes genes of Ref on 5 chromosomes, $((bytes / 1048576)) MiB of input;" \
-    "$(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); fastest of $rounds rounds; $(date -u)"
+    "$(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); $(date -u)"
+say "Fastest of $rounds rounds; vantrellite in processor seconds (user and system), MPI jobs in seconds."
 for side in $revisions; do say "$side: $(revision_of "$side")"; done
 declare -A whole=() memory=()
 for side in $revisions; do
   count="$logs/${side}_count.log"
   searches=$(counted "$count" searches)
   hopeless=$(counted "$count" hopeless)
-  read_s=${best_s[${side}_read]}
-  whole[$side]=${best_s[${side}_whole]}
+  read_s=${best_cpu[${side}_read]}
+  whole[$side]=${best_cpu[${side}_whole]}
   memory[$side]=${best_max[${side}_whole]}
   eval_s=$(calc "${whole[$side]} - $read_s")
   say ""
@@ -132,17 +132,18 @@ if [ "$revisions" != now ]; then
   say "peak memory, whole run: $(fmt "$lower" 1) % lower (target >= 10 %: $([ "$(calc "$lower >= 10")" = 1 ] && echo met || echo "NOT MET"))"
 fi
 say ""
-say "== MPI jobs of now (every process reads all data; start-up: mpirun of /bin/true)"
+say "== MPI jobs of now, in seconds: every process reads all data and only the evaluation is divided;"
+say "   start-up is a job of /bin/true; 'free cores' is start-up + reading + evaluation / np of np 1, what a"
+say "   job takes where each process has a core of its own (a busy machine makes the jobs slower)"
 one=""
 for np in $processes; do
   l_s=${best_s[np${np}_launch]} r_s=${best_s[np${np}_read]} w_s=${best_s[np${np}_whole]}
-  e_s=$(calc "$w_s - $r_s")
-  [ -z "$one" ] && one=$w_s one_e=$e_s
+  if [ -z "$one" ]; then one=$w_s one_read=$r_s one_eval=$(calc "$w_s - $r_s"); fi
+  free=$(calc "$one_read + $one_eval / $np")
   say "np $np: whole $(fmt "$w_s")s = start-up $(fmt "$l_s")s + reading $(fmt "$(calc "$r_s - $l_s")")s" \
-      "+ evaluation $(fmt "$e_s")s (reading and start-up $(fmt "$(calc "100 * $r_s / $w_s")" 0) %);" \
-      "speed-up $(fmt "$(calc "$one / $w_s")" 1)x whole," \
-      "$(fmt "$(calc "$one_e / $e_s")" 1)x evaluation; peak $((best_max[np${np}_whole] / 1024)) MiB a process," \
-      "$((best_sum[np${np}_whole] / 1024)) MiB in all"
+      "+ evaluation $(fmt "$(calc "$w_s - $r_s")")s (start-up and reading $(fmt "$(calc "100 * $r_s / $w_s")" 0) %);" \
+      "speed-up $(fmt "$(calc "$one / $w_s")" 1)x (free cores: $(fmt "$free")s, $(fmt "$(calc "$one / $free")" 1)x);" \
+      "peak $((best_max[np${np}_whole] / 1024)) MiB a process, $((best_sum[np${np}_whole] / 1024)) MiB in all"
 done
 say ""
 say "Report: $report"

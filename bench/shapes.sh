@@ -8,7 +8,8 @@
 #   BENCH_BEFORE=none bench/shapes.sh   the worktree alone
 #
 # The rounds are interleaved (round 1 of either side, then round 2 ...), each
-# with three repetitions of every shape; the fastest of all counts.
+# with three repetitions of every shape; the fastest of all, in processor
+# time, counts.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${SHAPES_ROUNDS:-5}"
@@ -28,13 +29,14 @@ for ((round = 1; round <= rounds; round++)); do
   done
 done
 
-# The fastest milliseconds of every shape on either side: "side name ms" lines.
+# The fewest processor milliseconds of every shape on either side ("side name
+# ms" lines): waiting for a core on a shared machine does not lengthen them.
 fastest() {
   local side file
   for side in $revisions; do
     for file in "$logs/${side}"_*.csv; do
       awk -F, -v side="$side" '$1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
-        gsub(/"/, "", $1); print side, $1, $3 }' "$file"
+        gsub(/"/, "", $1); print side, $1, $4 }' "$file"
     done
   done | awk '{ key = $1 " " $2; if (!(key in best) || $3 < best[key]) best[key] = $3 }
              END { for (key in best) print key, best[key] }' | sort
@@ -53,7 +55,7 @@ IN in its own species, 32 genes all linked, witness 3 / witness 2|own32/witness3
 report="$out/shapes.txt"
 fastest >"$logs/fastest.txt"
 {
-  echo "Search shapes: fastest of $rounds rounds of 3 repetitions; $(nproc) cores;" \
+  echo "Search shapes: processor time, fastest of $rounds rounds of 3 repetitions; $(nproc) cores;" \
        "load $(cut -d' ' -f1-3 /proc/loadavg); $(date -u)"
   for side in $revisions; do echo "$side: $(revision_of "$side")"; done
   echo ""
