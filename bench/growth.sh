@@ -90,14 +90,19 @@ for mode in $modes; do
   done
 done
 
+# The runs of the small set take a second or less: a round runs them thrice.
 for ((round = 0; round < repeat; round++)); do
   for mode in $modes; do
     for set in 1x big; do
-      for side in $revisions; do
-        run_alone "${side}_${mode}_${set}_read" "${folder[$set]}" "$logs/${side}_${mode}_${set}_read.log" \
-          "$(lite "$side")" "growth_${mode}_read.ini" growth_result.txt
-        [ "$mode" = h ] && run_alone "${side}_h_${set}_whole" "${folder[$set]}" "$logs/${side}_h_${set}_whole.log" \
-          "$(lite "$side")" growth_h.ini "growth_result_$side.txt"
+      times=1
+      [ "$set" = 1x ] && times=3
+      for ((time = 0; time < times; time++)); do
+        for side in $revisions; do
+          run_alone "${side}_${mode}_${set}_read" "${folder[$set]}" "$logs/${side}_${mode}_${set}_read.log" \
+            "$(lite "$side")" "growth_${mode}_read.ini" growth_result.txt
+          [ "$mode" = h ] && run_alone "${side}_h_${set}_whole" "${folder[$set]}" \
+            "$logs/${side}_h_${set}_whole.log" "$(lite "$side")" growth_h.ini "growth_result_$side.txt"
+        done
       done
     done
   done
@@ -119,7 +124,7 @@ verdict() { [ "$(calc "$1")" = 1 ] && echo met || echo "NOT MET"; }
 target=$(calc "$factor * 1.2")
 say "Growth: $species species, $genes and $big ancestral genes each (${factor}x), on 12 and $chromosomes_big" \
     "chromosomes; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); $(date -u)"
-say "Times are processor seconds (user and system) of the fastest of $repeat rounds."
+say "Times are processor seconds (user and system) of the fastest of $repeat rounds (1x: thrice a round)."
 for side in $revisions; do say "$side: $(revision_of "$side")"; done
 for mode in $modes; do
   upper=$(echo "$mode" | tr a-z A-Z)
