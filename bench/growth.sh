@@ -26,8 +26,9 @@
 # neighbours within 1 Mb); vantrelcount, run once per set and side, counts the
 # partner searches. The runs are interleaved: round 1 of every run, then round 2
 # of all, keeping the fastest of each, so that a slow spell of the machine
-# touches all figures alike. Times are processor seconds, which waiting for a
-# core on a shared machine does not lengthen. Peak memory (/usr/bin/time -v) is given as a
+# touches all figures alike. Times are given in seconds and in processor
+# seconds, which waiting for a core on a shared machine does not lengthen.
+# Peak memory (/usr/bin/time -v) is given as a
 # multiple of the bytes of the input files the run reads: the whole run in
 # mode H, the reading run in modes A and Q.
 set -euo pipefail
@@ -121,10 +122,14 @@ report="$out/growth.txt"
 : > "$report"
 say() { echo "$*" | tee -a "$report"; }
 verdict() { [ "$(calc "$1")" = 1 ] && echo met || echo "NOT MET"; }
+# seconds <key>: the fastest seconds and, in brackets, the fewest processor seconds.
+seconds() { echo "$(fmt "${best_s[$1]}")s ($(fmt "${best_cpu[$1]}")s)"; }
 target=$(calc "$factor * 1.2")
 say "Growth: $species species, $genes and $big ancestral genes each (${factor}x), on 12 and $chromosomes_big" \
     "chromosomes; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); $(date -u)"
-say "Times are processor seconds (user and system) of the fastest of $repeat rounds (1x: thrice a round)."
+say "Fastest of $repeat rounds (1x: thrice a round): seconds, and in brackets processor seconds (user and"
+say "system), which waiting for a core does not lengthen. Growth targets are read in seconds, the"
+say "comparison of before and now in processor seconds."
 for side in $revisions; do say "$side: $(revision_of "$side")"; done
 for mode in $modes; do
   upper=$(echo "$mode" | tr a-z A-Z)
@@ -133,25 +138,28 @@ for mode in $modes; do
   say "== Mode $upper: ${lines[${mode}_1x]} and ${lines[${mode}_big]} lines ($(fmt "$line_ratio" 1)x)," \
       "$((bytes[${mode}_1x] / 1048576)) and $((bytes[${mode}_big] / 1048576)) MiB"
   for side in $revisions; do
-    r1=${best_cpu[${side}_${mode}_1x_read]} rb=${best_cpu[${side}_${mode}_big_read]}
-    growth=$(calc "$rb / $r1")
-    say "$side: reading runs $(fmt "$r1")s and $(fmt "$rb")s;" \
-        "reading $upper ${factor}x/1x: $(fmt "$growth" 1)x (target <= $(fmt "$target" 0)x: $(verdict "$growth <= $target"))"
+    small="${side}_${mode}_1x_read" large="${side}_${mode}_big_read"
+    growth=$(calc "${best_s[$large]} / ${best_s[$small]}")
+    say "$side: reading runs $(seconds "$small") and $(seconds "$large"); reading $upper ${factor}x/1x:" \
+        "$(fmt "$growth" 1)x ($(fmt "$(calc "${best_cpu[$large]} / ${best_cpu[$small]}")" 1)x)" \
+        "(target <= $(fmt "$target" 0)x: $(verdict "$growth <= $target"))"
     if [ "$mode" = h ]; then
-      declare -A per_set=()
+      declare -A eval_s=() eval_cpu=()
       for set in 1x big; do
-        read_s=${best_cpu[${side}_h_${set}_read]} whole_s=${best_cpu[${side}_h_${set}_whole]}
-        eval_s=$(calc "$whole_s - $read_s")
-        per_set[$set]=$eval_s
+        read_key="${side}_h_${set}_read" whole_key="${side}_h_${set}_whole"
+        eval_s[$set]=$(calc "${best_s[$whole_key]} - ${best_s[$read_key]}")
+        eval_cpu[$set]=$(calc "${best_cpu[$whole_key]} - ${best_cpu[$read_key]}")
         count="$logs/${side}_h_${set}_count.log"
         evaluated=$(counted "$count" genes) searches=$(counted "$count" searches)
-        say "$side: h $set: whole run $(fmt "$whole_s")s, evaluation $(fmt "$eval_s")s," \
-            "$(fmt "$(calc "$eval_s * 1000 / $evaluated")" 3) ms a gene; $searches partner searches," \
-            "$(fmt "$(calc "$searches / $evaluated")" 0) a gene, $(fmt "$(calc "$eval_s * 1e9 / $searches")" 1) ns a search," \
-            "$(fmt "$(calc "100 * $(counted "$count" hopeless) / $searches")" 1) % met no partner pair"
+        say "$side: h $set: whole run $(seconds "$whole_key"), evaluation $(fmt "${eval_s[$set]}")s" \
+            "($(fmt "${eval_cpu[$set]}")s); $searches partner searches, $(fmt "$(calc "$searches / $evaluated")" 0)" \
+            "a gene, $(fmt "$(calc "100 * $(counted "$count" hopeless) / $searches")" 1) % met no partner pair;" \
+            "processor time $(fmt "$(calc "${eval_cpu[$set]} * 1000 / $evaluated")" 3) ms a gene," \
+            "$(fmt "$(calc "${eval_cpu[$set]} * 1e9 / $searches")" 1) ns a search"
       done
-      growth=$(calc "${per_set[big]} / ${per_set[1x]}")
-      say "$side: evaluation H ${factor}x/1x: $(fmt "$growth" 1)x (target <= $(fmt "$target" 0)x: $(verdict "$growth <= $target"))"
+      growth=$(calc "${eval_s[big]} / ${eval_s[1x]}")
+      say "$side: evaluation H ${factor}x/1x: $(fmt "$growth" 1)x ($(fmt "$(calc "${eval_cpu[big]} / ${eval_cpu[1x]}")" 1)x)" \
+          "(target <= $(fmt "$target" 0)x: $(verdict "$growth <= $target"))"
       kb=${best_max[${side}_h_big_whole]}
       ratio=$(calc "$kb * 1024 / ${bytes[h_big]}")
       say "$side: peak memory H ${factor}x (whole run): $((kb / 1024)) MiB = $(fmt "$ratio")x the input" \
@@ -173,7 +181,9 @@ if [ "$revisions" != now ] && [[ " $modes " == *" h "* ]]; then
     cmp -s "${folder[$set]}/growth_result_before.txt" "${folder[$set]}/growth_result_now.txt" || same=DIFFERENT
     aim=""
     [ "$set" = 1x ] && aim=" (target >= 5x: $(verdict "$faster >= 5"))"
-    say "whole run H $set, 1 Mb window, before / now: $(fmt "$faster")x faster$aim; result files $same"
+    say "whole run H $set, 1 Mb window, before / now: $(fmt "$faster")x faster in processor seconds$aim" \
+        "($(fmt "$(calc "${best_s[before_h_${set}_whole]} / ${best_s[now_h_${set}_whole]}")")x in seconds);" \
+        "result files $same"
   done
 fi
 say ""

@@ -9,10 +9,10 @@
 #   REALSET_PROCESSES="1 4"             the MPI jobs (default: 1 2 4 8)
 #
 # The set (bench/realset.py, into bench/data/realset/): one species, Ref, of
-# about 27,700 genes on 5 chromosomes, and 2,700 clusters from 2 to a few
-# hundred members. The real set it stands for, measured from outside: 801,150
-# partner searches, 8,941 groups found, 90.6 % of the searches unable to
-# succeed, evaluation 73-77 % of the whole run.
+# 27,660 genes on 5 chromosomes, and 4,816 clusters of 2 to 207 members. The
+# real set it stands for, measured from outside: 801,150 partner searches,
+# 8,941 groups found, 90.6 % of the searches unable to succeed, evaluation
+# 73-77 % of the whole run.
 #
 # Every round times, interleaved, a reading run (the predicate stopped at once
 # by GOTO NO) and the whole run with vantrellite on either side, then each MPI
@@ -140,7 +140,7 @@ for np in $processes; do
   l_s=${best_s[np${np}_launch]} r_s=${best_s[np${np}_read]} w_s=${best_s[np${np}_whole]}
   if [ -z "$one" ]; then one=$w_s one_read=$r_s one_eval=$(calc "$w_s - $r_s"); fi
   free=$(calc "$one_read + $one_eval / $np")
-  say "np $np: whole $(fmt "$w_s")s = start-up $(fmt "$l_s")s + reading $(fmt "$(calc "$r_s - $l_s")")s" \
+  say "np $np: whole $(fmt "$w_s")s = start-up $(fmt "$l_s")s + reading and MPI set-up $(fmt "$(calc "$r_s - $l_s")")s" \
       "+ evaluation $(fmt "$(calc "$w_s - $r_s")")s (start-up and reading $(fmt "$(calc "100 * $r_s / $w_s")" 0) %);" \
       "speed-up $(fmt "$(calc "$one / $w_s")" 1)x (free cores: $(fmt "$free")s, $(fmt "$(calc "$one / $free")" 1)x);" \
       "peak $((best_max[np${np}_whole] / 1024)) MiB a process, $((best_sum[np${np}_whole] / 1024)) MiB in all"
