@@ -49,6 +49,8 @@ revision_of() {
 
 calc() { awk "BEGIN { print ($1) }"; }
 fmt() { printf "%.${2:-2}f" "$1"; }
+# verdict <condition>: whether a target is met.
+verdict() { [ "$(calc "$1")" = 1 ] && echo met || echo "NOT MET"; }
 
 # generate <folder> <genes> [chromosomes]: the data set, made once; 12
 # ancestral chromosomes unless asked otherwise.

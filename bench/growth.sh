@@ -121,7 +121,6 @@ fi
 report="$out/growth.txt"
 : > "$report"
 say() { echo "$*" | tee -a "$report"; }
-verdict() { [ "$(calc "$1")" = 1 ] && echo met || echo "NOT MET"; }
 # seconds <key>: the fastest seconds and, in brackets, the fewest processor seconds.
 seconds() { echo "$(fmt "${best_s[$1]}")s ($(fmt "${best_cpu[$1]}")s)"; }
 target=$(calc "$factor * 1.2")

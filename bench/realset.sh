@@ -128,8 +128,8 @@ if [ "$revisions" != now ]; then
   speedup=$(calc "${whole[before]} / ${whole[now]}")
   lower=$(calc "100 * (1 - ${memory[now]} / ${memory[before]})")
   say "result files of before and now: $same"
-  say "whole run, before / now: $(fmt "$speedup")x faster (target >= 1.2x: $([ "$(calc "$speedup >= 1.2")" = 1 ] && echo met || echo "NOT MET"))"
-  say "peak memory, whole run: $(fmt "$lower" 1) % lower (target >= 10 %: $([ "$(calc "$lower >= 10")" = 1 ] && echo met || echo "NOT MET"))"
+  say "whole run, before / now: $(fmt "$speedup")x faster (target >= 1.2x: $(verdict "$speedup >= 1.2"))"
+  say "peak memory, whole run: $(fmt "$lower" 1) % lower (target >= 10 %: $(verdict "$lower >= 10"))"
 fi
 say ""
 say "== MPI jobs of now, in seconds: every process reads all data and only the evaluation is divided;"

@@ -69,7 +69,7 @@ fastest >"$logs/fastest.txt"
       if [ $two = 0 ]; then printf '%-22s %12.3f\n' "$name" "$now"; continue; fi
       ratio=$(calc "$now / $before")
       printf '%-22s %12.3f %12.3f %9.2fx   <= 1.05x: %s\n' "$name" "$before" "$now" "$ratio" \
-             "$( [ "$(calc "$ratio <= 1.05")" = 1 ] && echo met || echo "NOT MET")"
+             "$(verdict "$ratio <= 1.05")"
     done
   echo ""
   printf '%-66s' "figure"
@@ -85,11 +85,8 @@ fastest >"$logs/fastest.txt"
         "$logs/fastest.txt")
       printf '%10s' "$value"
     done
-    verdict=""
-    if [ -n "$limit" ]; then
-      verdict=": NOT MET"
-      [ "$(calc "$value <= $limit")" = 1 ] && verdict=": met"
-    fi
-    echo "   $target$verdict"
+    met=""
+    [ -n "$limit" ] && met=": $(verdict "$value <= $limit")"
+    echo "   $target$met"
   done <<<"$figures"
 } | tee "$report"
