@@ -1,10 +1,11 @@
-// Benchmark of the search shapes that walk long lists: the OVER loop on a
-// long contig, the backcheck with a rival for every partner, and a large
-// family in the OVER form with a held neighbour. The genomes are built in
-// memory, so the figures are evaluation alone, without reading; each
-// benchmark evaluates every reference gene once per iteration. After the
-// runs, each figure (the fastest of the repetitions asked for with
-// --benchmark_repetitions) is printed as a ratio beside its target.
+// Benchmark of the search shapes: the OVER loop on a long contig, the
+// backcheck with a rival for every partner, a large family in the OVER form
+// with a held neighbour, a family of n and one of 2n genes searched with
+// witness 2, and a small family all on one contig searched with witness 2
+// and 3. The genomes are built in memory, so the figures are evaluation
+// alone, without reading; each benchmark evaluates every reference gene once
+// per iteration. bench/shapes.sh puts the fastest repetitions side by side
+// and prints each figure beside its target.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -63,12 +64,19 @@ std::vector<Gene*> rivals(int genes) {
     std::vector<Gene*> r = contig_of(A, "r", genes, 100000);
     for (int k = 0; k < genes; ++k) {
         size_t i = static_cast<size_t>(k);
-        add_link(a[i], HomologLink(b[i], 1e-50, 100.0f, 10.0f, 10.0f));
-        add_link(b[i], HomologLink(a[i], 1e-50, 100.0f, 10.0f, 10.0f));
-        add_link(r[i], HomologLink(b[i], 1e-80, 300.0f, 10.0f, 10.0f));
-        add_link(b[i], HomologLink(r[i], 1e-80, 300.0f, 10.0f, 10.0f));
+        link_pair(a[i], b[i], 100.0f, 1e-50, 10.0f, 10.0f);
+        link_pair(r[i], b[i], 300.0f, 1e-80, 10.0f, 10.0f);
     }
     a.insert(a.end(), r.begin(), r.end());
+    return a;
+}
+
+// Every pair of the genes of a and b linked; returns a.
+std::vector<Gene*> link_every_pair(const std::vector<Gene*>& a, const std::vector<Gene*>& b = {}) {
+    std::vector<Gene*> all = a;
+    all.insert(all.end(), b.begin(), b.end());
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j) link(all[i], all[j]);
     return a;
 }
 
@@ -77,11 +85,29 @@ std::vector<Gene*> rivals(int genes) {
 std::vector<Gene*> family(int members) {
     make_species({"A", "B"});
     std::vector<Gene*> a = contig_of(A, "a", members / 2), b = contig_of(B, "b", members - members / 2);
-    std::vector<Gene*> all = a;
-    all.insert(all.end(), b.begin(), b.end());
-    for (size_t i = 0; i < all.size(); ++i)
-        for (size_t j = i + 1; j < all.size(); ++j) link(all[i], all[j]);
-    return a;
+    return link_every_pair(a, b);
+}
+
+// One family of pair-type links (mode C), its members in tandem 5 kb apart,
+// half along one contig of A and half along one of B, every pair linked:
+// every neighbour has partners near every partner, and order and strand are
+// checked, so that the search walks many partner groups that are not
+// collinear (strands follow a fixed irregular pattern) before one that is.
+std::vector<Gene*> tandem_family(int members) {
+    make_species({"A", "B"});
+    settings.check_order = true;
+    settings.check_strand = true;
+    std::vector<Gene*> a = contig_of(A, "a", members / 2, 5000);
+    std::vector<Gene*> b = contig_of(B, "b", members - members / 2, 5000);
+    for (size_t k = 0; k < b.size(); ++k) b[k]->strand = (k * 7 + k / 3) % 5 < 2 ? -1 : 1;
+    return link_every_pair(a, b);
+}
+
+// One family along one contig of A, 300 bp apart, every pair linked, searched
+// in its own species (mode C, a self-comparison).
+std::vector<Gene*> own_family(int members) {
+    make_species({"A"});
+    return link_every_pair(contig_of(A, "a", members, 300));
 }
 
 struct Shape {
@@ -119,6 +145,12 @@ const std::map<std::string, Shape>& shapes() {
                 {make_op(OP_IN, B, 2, N, 1, 2500), with_hold1(make_op(OP_OVER, B, 3, N, 1, 2500), 3),
                  make_op(OP_NEXT, 0, 2, 2)}};
         }
+        for (int members : {200, 400})
+            made["tandem" + std::to_string(members) + "/in"] = {
+                tandem_family, members, 20000, {make_op(OP_IN, B, Y, N, 2, 20000)}};
+        for (int witness : {2, 3})
+            made["own32/witness" + std::to_string(witness)] = {
+                own_family, 32, 1000, {make_op(OP_IN, A, Y, N, witness, 1000)}};
         return made;
     }();
     return all;
@@ -144,47 +176,12 @@ void evaluate_every_gene(benchmark::State& state, const Shape* shape) {
     }
 }
 
-// Keeps the fastest time of every benchmark over its repetitions besides
-// showing each run.
-class Recorder : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.iterations == 0) continue;
-            const double time = run.real_accumulated_time / static_cast<double>(run.iterations);
-            auto [kept, added] = seconds.emplace(run.benchmark_name(), time);
-            if (!added && time < kept->second) kept->second = time;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     for (const auto& [name, shape] : shapes())
         benchmark::RegisterBenchmark(name.c_str(), evaluate_every_gene, &shape)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
-    Recorder recorder;
-    benchmark::RunSpecifiedBenchmarks(&recorder);
-    const std::map<std::string, double>& t = recorder.seconds;
-    auto figure = [&](const std::string& name) {
-        auto found = t.find(name);
-        return found == t.end() ? 0.0 : found->second;
-    };
-    auto ratio = [&](const char* what, const std::string& top, const std::string& bottom, const char* target) {
-        double below = figure(bottom);
-        std::printf("%-60s %8.2f   (target %s)\n", what, below > 0 ? figure(top) / below : 0.0, target);
-    };
-    std::printf("\n");
-    ratio("OVER witness 2 / its HOLD1-3 form, contig of 5,000 genes", "over5000/over", "over5000/hold13",
-          "<= 4x");
-    std::printf("%-60s %8.3f s (target < 2 s)\n", "OVER witness 2, contig of 20,000 genes", figure("over20000/over"));
-    ratio("backcheck (INBK) / IN form, contig of 8,000 rivals", "backcheck8000/inbk", "backcheck8000/in", "<= 3x");
-    ratio("backcheck, 8,000 rivals / 4,000 rivals", "backcheck8000/inbk", "backcheck4000/inbk",
-          "about 2x: linear in n");
-    ratio("OVER HOLD1-3, mode Q, family of 2,000 / family of 1,000", "family2000/hold13", "family1000/hold13",
-          "<= 4.5x");
+    benchmark::RunSpecifiedBenchmarks();
     return 0;
 }

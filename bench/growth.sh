@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
-# Growth of reading time, evaluation time and peak memory with the size of the input.
+# Growth of reading time, evaluation time and peak memory with the size of the
+# input, for the worktree and for the code before (BENCH_BEFORE, see common.sh),
+# each figure beside its target.
 #
 #   bench/growth.sh               10 species of 3,000 (1x) and 90,000 (30x) ancestral genes each
 #   GROWTH_GENES=1000 GROWTH_FACTOR=10 bench/growth.sh   a quicker, smaller comparison
 #   GROWTH_MODES="h q"            a choice of the reading modes (default: h a q)
 #   GROWTH_REPEAT=1 bench/growth.sh   one run per figure instead of the fastest of three
+#   GROWTH_CHROMOSOMES=12 bench/growth.sh   the large set on 12 chromosomes, as many as the small one
 #
-# The 30x data set takes about 1 GB on disk (the similarity matrices of mode A are
-# 0.6 GB) and a few minutes to generate; it is made once per size in
-# bench/data/genes<N>/, the folders bench/run.sh uses too. The report goes to
-# bench/out/growth.txt, logs to bench/out/growth/.
+# Like for like: the large set has GROWTH_FACTOR times the chromosomes of the
+# small one (12 and 360), so its chromosomes are as long (about 1.3 Mb). With
+# 12 chromosomes at both sizes the large set's are 30 times as long, and a
+# 1 Mb window, which the ends of the small set's chromosomes cut, holds more
+# genes there: each gene makes more searches, and evaluation grows faster
+# than the input for that alone.
 #
-# For every mode the script times a reading run of either size with vantrellite (the
-# predicate stopped at once by GOTO NO, so that only reading and set-up remain), and in
-# mode H the whole run too (evaluation = whole run - reading run, neighbours within
-# 1 Mb). The runs are interleaved: round 1 of every run, then round 2 of all, keeping
-# the fastest of each, so that a slow spell of the machine touches all figures alike.
-# Peak memory (/usr/bin/time -v) is given as a multiple of the bytes of the input files
-# the run reads: the whole run in mode H, the reading run in modes A and Q.
+# The 30x data set takes about 1 GB on disk (the similarity matrices of mode A
+# are 0.6 GB) and a few minutes to generate; it is made once in bench/data/.
+# The report goes to bench/out/growth.txt, logs to bench/out/growth/.
+#
+# For every mode the script times a reading run of either size with vantrellite
+# (the predicate stopped at once by GOTO NO, so that only reading and set-up
+# remain), and in mode H the whole run too (evaluation = whole run - reading run,
+# neighbours within 1 Mb); vantrelcount, run once per set and side, counts the
+# partner searches. The runs are interleaved: round 1 of every run, then round 2
+# of all, keeping the fastest of each, so that a slow spell of the machine
+# touches all figures alike. Times are given in seconds and in processor
+# seconds, which waiting for a core on a shared machine does not lengthen.
+# Peak memory (/usr/bin/time -v) is given as a
+# multiple of the bytes of the input files the run reads: the whole run in
+# mode H, the reading run in modes A and Q.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 genes="${GROWTH_GENES:-3000}"
 factor="${GROWTH_FACTOR:-30}"
 modes="${GROWTH_MODES:-h a q}"
 repeat="${GROWTH_REPEAT:-3}"
+chromosomes_big="${GROWTH_CHROMOSOMES:-$((12 * factor))}"
 species=10
 extra_hits=8
 big=$((genes * factor))
@@ -31,14 +45,9 @@ out="$root/bench/out"
 logs="$out/growth"
 mkdir -p "$logs"
 
-bash "$root/scripts/install_packages.sh" time cmake g++ python3
-
-build="$root/build-bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_32BIT=OFF -DVANTREL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vantrellite >/dev/null
-lite="$build/vantrellite"
-
+bash "$root/scripts/install_packages.sh" time cmake g++ python3 libbenchmark-dev
 source "$root/bench/common.sh"
+for side in $revisions; do build_programs "$side" OFF vantrellite vantrelcount; done
 
 # write_configs <folder>: growth_<mode>.ini and its reading run growth_<mode>_read.ini.
 write_configs() {
@@ -63,94 +72,118 @@ EOF
   for mode in h a q; do reading_run "$folder/growth_$mode.ini" "$folder/growth_${mode}_read.ini"; done
 }
 
-calc() { awk "BEGIN { print $1 }"; }
-fmt() { printf "%.${2:-2}f" "$1"; }
+big_folder="$root/bench/data/genes$big"
+[ "$chromosomes_big" = 12 ] || big_folder="$big_folder-chr$chromosomes_big"
+declare -A folder=([1x]="$root/bench/data/genes$genes" [big]="$big_folder")
+generate "${folder[1x]}" "$genes"
+generate "${folder[big]}" "$big" "$chromosomes_big"
+for set in 1x big; do write_configs "${folder[$set]}"; done
 
-declare -A best_s=() best_kb=()
-# measure <key> <folder> <config>: one run; keeps the fastest seconds and its peak kB.
-# The result file is named relative to the folder: a leading / would read as an option.
-measure() {
-  local key="$1" dir="$2" config="$3" log="$logs/$1.log" begin end seconds kb
-  cd "$dir"
-  begin=$EPOCHREALTIME
-  /usr/bin/time -v -o "$log.time" "$lite" -Q2 -G0 "$config" growth_result.txt >"$log" 2>"$log.err" ||
-    { echo "failed: $lite $config in $dir (see $log.err)" >&2; exit 1; }
-  end=$EPOCHREALTIME
-  seconds=$(calc "$end - $begin")
-  kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$log.time")
-  if [ -z "${best_s[$key]:-}" ] || [ "$(calc "$seconds < ${best_s[$key]}")" = 1 ]; then
-    best_s[$key]=$seconds best_kb[$key]=$kb
-  fi
-}
-
-# The input files a run reads, from its reading announcements.
-files_read() {  # log of a run at console level 0
-  sed -n -e 's/^Reading gene info file \(.*\) \.\.\..*$/\1/p' \
-         -e 's/^Reading \(orthologs\|homologs\|paralogs\) from \(.*\) \.\.\..*$/\2/p' \
-         -e 's/^Reading gene similarity matrix \(.*\) \.\.\..*$/\1/p' \
-         -e 's/^Reading orthogroups from \(.*\) \.\.\..*$/\1/p' "$1" | tr -d '\b' | sed 's/ *$//'
-}
-
-declare -A folder=([1x]="$root/bench/data/genes$genes" [big]="$root/bench/data/genes$big")
-for set in 1x big; do
-  generate "${folder[$set]}" "$([ "$set" = 1x ] && echo "$genes" || echo "$big")"
-  write_configs "${folder[$set]}"
-done
-
+lite() { echo "${build_of[$1]}/vantrellite"; }
 declare -A lines=() bytes=()
 for mode in $modes; do
   for set in 1x big; do
     cd "${folder[$set]}"
-    "$lite" -G0 "growth_${mode}_read.ini" growth_result.txt >"$logs/${mode}_${set}_files.log" 2>/dev/null
+    "$(lite now)" -G0 "growth_${mode}_read.ini" growth_result.txt >"$logs/${mode}_${set}_files.log" 2>/dev/null
     mapfile -t inputs < <(files_read "$logs/${mode}_${set}_files.log")
     lines[${mode}_$set]=$(cat "${inputs[@]}" | wc -l)
     bytes[${mode}_$set]=$(cat "${inputs[@]}" | wc -c)
   done
 done
 
+# The runs of the small set take a second or less: a round runs them thrice.
 for ((round = 0; round < repeat; round++)); do
   for mode in $modes; do
     for set in 1x big; do
-      measure "${mode}_${set}_read" "${folder[$set]}" "growth_${mode}_read.ini"
-      [ "$mode" = h ] && measure "h_${set}_whole" "${folder[$set]}" growth_h.ini
+      times=1
+      [ "$set" = 1x ] && times=3
+      for ((time = 0; time < times; time++)); do
+        for side in $revisions; do
+          run_alone "${side}_${mode}_${set}_read" "${folder[$set]}" "$logs/${side}_${mode}_${set}_read.log" \
+            "$(lite "$side")" "growth_${mode}_read.ini" growth_result.txt
+          [ "$mode" = h ] && run_alone "${side}_h_${set}_whole" "${folder[$set]}" \
+            "$logs/${side}_h_${set}_whole.log" "$(lite "$side")" growth_h.ini "growth_result_$side.txt"
+        done
+      done
     done
   done
 done
+if [[ " $modes " == *" h "* ]]; then
+  for set in 1x big; do
+    for side in $revisions; do
+      cd "${folder[$set]}"
+      "${build_of[$side]}/bench/vantrelcount" -Q2 -G0 growth_h.ini growth_count.txt \
+        >"$logs/${side}_h_${set}_count.log" 2>&1
+    done
+  done
+fi
 
 report="$out/growth.txt"
 : > "$report"
 say() { echo "$*" | tee -a "$report"; }
-say "Growth: $species species, $genes and $big ancestral genes each (${factor}x); $(nproc) cores;" \
-    "load $(cut -d' ' -f1-3 /proc/loadavg); fastest of $repeat rounds; $(date -u)"
+# seconds <key>: the fastest seconds and, in brackets, the fewest processor seconds.
+seconds() { echo "$(fmt "${best_s[$1]}")s ($(fmt "${best_cpu[$1]}")s)"; }
 target=$(calc "$factor * 1.2")
+say "Growth: $species species, $genes and $big ancestral genes each (${factor}x), on 12 and $chromosomes_big" \
+    "chromosomes; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); $(date -u)"
+say "Fastest of $repeat rounds (1x: thrice a round): seconds, and in brackets processor seconds (user and"
+say "system), which waiting for a core does not lengthen. Growth targets are read in seconds, the"
+say "comparison of before and now in processor seconds."
+for side in $revisions; do say "$side: $(revision_of "$side")"; done
 for mode in $modes; do
   upper=$(echo "$mode" | tr a-z A-Z)
   line_ratio=$(calc "${lines[${mode}_big]} / ${lines[${mode}_1x]}")
   say ""
   say "== Mode $upper: ${lines[${mode}_1x]} and ${lines[${mode}_big]} lines ($(fmt "$line_ratio" 1)x)," \
       "$((bytes[${mode}_1x] / 1048576)) and $((bytes[${mode}_big] / 1048576)) MiB"
-  r1=${best_s[${mode}_1x_read]} rb=${best_s[${mode}_big_read]}
-  say "reading runs: $(fmt "$r1")s and $(fmt "$rb")s"
-  say "reading $upper ${factor}x/1x: $(fmt "$(calc "$rb / $r1")" 1)x (target <= $(fmt "$target" 0)x)"
-  if [ "$mode" = h ]; then
-    e1=$(calc "${best_s[h_1x_whole]} - $r1") eb=$(calc "${best_s[h_big_whole]} - $rb")
-    g1=$(sed -n 's/^Dmor in total: [0-9]* contigs, \([0-9]*\) genes\.$/\1/p' "$logs/h_1x_files.log")
-    gb=$(sed -n 's/^Dmor in total: [0-9]* contigs, \([0-9]*\) genes\.$/\1/p' "$logs/h_big_files.log")
-    [ -n "$g1" ] || g1=$(grep -o 'genes: [0-9]*' "$logs/h_1x_files.log" | head -1 | cut -d' ' -f2)
-    [ -n "$gb" ] || gb=$(grep -o 'genes: [0-9]*' "$logs/h_big_files.log" | head -1 | cut -d' ' -f2)
-    say "evaluation runs: $(fmt "$e1")s and $(fmt "$eb")s;" \
-        "$(fmt "$(calc "$e1 * 1000 / $g1")" 3) and $(fmt "$(calc "$eb * 1000 / $gb")" 3) ms per reference gene"
-    say "evaluation H ${factor}x/1x: $(fmt "$(calc "$eb / $e1")" 1)x (target <= $(fmt "$target" 0)x)"
-    kb=${best_kb[h_big_whole]}
-    say "peak memory H ${factor}x (whole run): $((kb / 1024)) MiB =" \
-        "$(fmt "$(calc "$kb * 1024 / ${bytes[h_big]}")")x the input (target <= 4x)"
-  else
-    kb=${best_kb[${mode}_big_read]}
-    limit=""
-    [ "$mode" = q ] && limit=" (target <= 5x)"
-    say "peak memory $upper ${factor}x (reading run): $((kb / 1024)) MiB =" \
-        "$(fmt "$(calc "$kb * 1024 / ${bytes[${mode}_big]}")")x the input$limit"
-  fi
+  for side in $revisions; do
+    small="${side}_${mode}_1x_read" large="${side}_${mode}_big_read"
+    growth=$(calc "${best_s[$large]} / ${best_s[$small]}")
+    say "$side: reading runs $(seconds "$small") and $(seconds "$large"); reading $upper ${factor}x/1x:" \
+        "$(fmt "$growth" 1)x ($(fmt "$(calc "${best_cpu[$large]} / ${best_cpu[$small]}")" 1)x)" \
+        "(target <= $(fmt "$target" 0)x: $(verdict "$growth <= $target"))"
+    if [ "$mode" = h ]; then
+      declare -A eval_s=() eval_cpu=()
+      for set in 1x big; do
+        read_key="${side}_h_${set}_read" whole_key="${side}_h_${set}_whole"
+        eval_s[$set]=$(calc "${best_s[$whole_key]} - ${best_s[$read_key]}")
+        eval_cpu[$set]=$(calc "${best_cpu[$whole_key]} - ${best_cpu[$read_key]}")
+        count="$logs/${side}_h_${set}_count.log"
+        evaluated=$(counted "$count" genes) searches=$(counted "$count" searches)
+        say "$side: h $set: whole run $(seconds "$whole_key"), evaluation $(fmt "${eval_s[$set]}")s" \
+            "($(fmt "${eval_cpu[$set]}")s); $searches partner searches, $(fmt "$(calc "$searches / $evaluated")" 0)" \
+            "a gene, $(fmt "$(calc "100 * $(counted "$count" hopeless) / $searches")" 1) % met no partner pair;" \
+            "processor time $(fmt "$(calc "${eval_cpu[$set]} * 1000 / $evaluated")" 3) ms a gene," \
+            "$(fmt "$(calc "${eval_cpu[$set]} * 1e9 / $searches")" 1) ns a search"
+      done
+      growth=$(calc "${eval_s[big]} / ${eval_s[1x]}")
+      say "$side: evaluation H ${factor}x/1x: $(fmt "$growth" 1)x ($(fmt "$(calc "${eval_cpu[big]} / ${eval_cpu[1x]}")" 1)x)" \
+          "(target <= $(fmt "$target" 0)x: $(verdict "$growth <= $target"))"
+      kb=${best_max[${side}_h_big_whole]}
+      ratio=$(calc "$kb * 1024 / ${bytes[h_big]}")
+      say "$side: peak memory H ${factor}x (whole run): $((kb / 1024)) MiB = $(fmt "$ratio")x the input" \
+          "(target <= 4x: $(verdict "$ratio <= 4"))"
+    else
+      kb=${best_max[${side}_${mode}_big_read]}
+      ratio=$(calc "$kb * 1024 / ${bytes[${mode}_big]}")
+      limit=""
+      [ "$mode" = q ] && limit=" (target <= 5x: $(verdict "$ratio <= 5"))"
+      say "$side: peak memory $upper ${factor}x (reading run): $((kb / 1024)) MiB = $(fmt "$ratio")x the input$limit"
+    fi
+  done
 done
+if [ "$revisions" != now ] && [[ " $modes " == *" h "* ]]; then
+  say ""
+  for set in 1x big; do
+    faster=$(calc "${best_cpu[before_h_${set}_whole]} / ${best_cpu[now_h_${set}_whole]}")
+    same=identical
+    cmp -s "${folder[$set]}/growth_result_before.txt" "${folder[$set]}/growth_result_now.txt" || same=DIFFERENT
+    aim=""
+    [ "$set" = 1x ] && aim=" (target >= 5x: $(verdict "$faster >= 5"))"
+    say "whole run H $set, 1 Mb window, before / now: $(fmt "$faster")x faster in processor seconds$aim" \
+        "($(fmt "$(calc "${best_s[before_h_${set}_whole]} / ${best_s[now_h_${set}_whole]}")")x in seconds);" \
+        "result files $same"
+  done
+fi
 say ""
 say "Report: $report"

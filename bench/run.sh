@@ -22,7 +22,6 @@
 #     (GOTO NO before the first search), so only reading and set-up remain;
 #   - the whole run; evaluation time = whole run - reading run;
 # with vantrellite, and with vantrelmpi under mpirun -np 1, 2 and 4.
-# mpirun runs with --bind-to none: processes are left unbound so that no run is pinned to the busiest core.
 # Peak memory comes from /usr/bin/time -v (per process under mpirun).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -36,16 +35,12 @@ range="${BENCH_RANGE:-1000K}"
 out="$root/bench/out"
 mkdir -p "$out"
 
-bash "$root/scripts/install_packages.sh" time cmake g++ openmpi-bin libopenmpi-dev python3
-
-build="$root/build-bench"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_32BIT=OFF -DVANTREL_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target vantrellite vantrelmpi >/dev/null
-lite="$build/vantrellite"
-mpi="$build/vantrelmpi"
-export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMPI_MCA_btl_vader_single_copy_mechanism=none
+bash "$root/scripts/install_packages.sh" time cmake g++ openmpi-bin libopenmpi-dev python3 libbenchmark-dev
 
 source "$root/bench/common.sh"
+build_programs now ON vantrellite vantrelmpi
+lite="${build_of[now]}/vantrellite"
+mpi="${build_of[now]}/vantrelmpi"
 
 # write_configs <folder>: the three configurations, each also as a reading run.
 # H and A take neighbours within BENCH_RANGE (1 Mb): a window of 25 kb leaves
@@ -83,50 +78,6 @@ EOF
   for mode in h a q; do reading_run "$folder/bench_$mode.ini" "$folder/bench_${mode}_read.ini"; done
 }
 
-# measure <key> <folder> <log> <command...>: one run of the command in <folder>;
-# keeps in best_s, best_max and best_sum[<key>] the seconds, peak kB of the largest
-# process and peak kB of all processes of the fastest run so far.  Every process
-# writes its own time report.
-measure() {
-  local key="$1" dir="$2" log="$3"; shift 3
-  cd "$dir"
-  rm -f "$log".time.*
-  local begin end seconds kb_max=0 kb_sum=0 kb f
-  begin=$EPOCHREALTIME
-  "$@" >"$log" 2>"$log.err" || { echo "failed: $* (see $log.err)" >&2; exit 1; }
-  end=$EPOCHREALTIME
-  seconds=$(calc "$end - $begin")
-  for f in "$log".time.*; do
-    [ -f "$f" ] || continue
-    kb=$(awk -F': ' '/Maximum resident set size/ { print $2 }' "$f")
-    kb_sum=$((kb_sum + kb))
-    [ "$kb" -gt "$kb_max" ] && kb_max=$kb
-  done
-  if [ -z "${best_s[$key]:-}" ] || [ "$(calc "$seconds < ${best_s[$key]}")" = 1 ]; then
-    best_s[$key]=$seconds best_max[$key]=$kb_max best_sum[$key]=$kb_sum
-  fi
-}
-
-# A program run, alone or under mpirun, with /usr/bin/time around each process.
-run_lite() {  # key folder log config
-  measure "$1" "$2" "$3" /usr/bin/time -v -o "$3.time.0" "$lite" -Q2 -G0 "$4" result.txt
-}
-run_mpi() {   # key log config processes; always on the full data set
-  measure "$1" "${folder[full]}" "$2" mpirun --oversubscribe --bind-to none -np "$4" bash -c \
-    '/usr/bin/time -v -o "$0.time.${OMPI_COMM_WORLD_RANK:-0}" "$@"' "$2" "$mpi" -Q2 -G0 "$3" result.txt
-}
-
-# The input files a run reads, from its reading announcements.
-files_read() {  # log of a run at console level 0
-  sed -n -e 's/^Reading gene info file \(.*\) \.\.\..*$/\1/p' \
-         -e 's/^Reading \(orthologs\|homologs\|paralogs\) from \(.*\) \.\.\..*$/\2/p' \
-         -e 's/^Reading gene similarity matrix \(.*\) \.\.\..*$/\1/p' \
-         -e 's/^Reading orthogroups from \(.*\) \.\.\..*$/\1/p' "$1" | tr -d '\b' | sed 's/ *$//'
-}
-
-calc() { awk "BEGIN { print $1 }"; }
-fmt() { printf "%.${2:-2}f" "$1"; }
-
 report="$out/report.txt"
 : > "$report"
 say() { echo "$*" | tee -a "$report"; }
@@ -159,15 +110,17 @@ for mode in $modes; do
   done
 
   # The timed runs of this mode, round by round, so that a slow spell falls on all of them.
-  declare -A best_s=() best_max=() best_sum=()
+  declare -A best_s=() best_max=() best_sum=() best_cpu=()
   for ((round = 0; round < repeat; round++)); do
     for set in tenth full; do
-      run_lite "${set}_read" "${folder[$set]}" "$out/${mode}_${set}_read.log" "bench_${mode}_read.ini"
+      run_alone "${set}_read" "${folder[$set]}" "$out/${mode}_${set}_read.log" "$lite" "bench_${mode}_read.ini" result.txt
     done
-    run_lite whole "${folder[full]}" "$out/${mode}_whole.log" "bench_${mode}.ini"
+    run_alone whole "${folder[full]}" "$out/${mode}_whole.log" "$lite" "bench_${mode}.ini" result.txt
     for np in $processes; do
-      run_mpi "np${np}_read" "$out/${mode}_np${np}_read.log" "bench_${mode}_read.ini" "$np"
-      run_mpi "np${np}_whole" "$out/${mode}_np${np}_whole.log" "bench_${mode}.ini" "$np"
+      run_job "np${np}_read" "${folder[full]}" "$out/${mode}_np${np}_read.log" "$mpi" "bench_${mode}_read.ini" \
+        result.txt "$np"
+      run_job "np${np}_whole" "${folder[full]}" "$out/${mode}_np${np}_whole.log" "$mpi" "bench_${mode}.ini" \
+        result.txt "$np"
     done
   done
 
@@ -203,7 +156,7 @@ for mode in $modes; do
         "(speed-up $(fmt "$(calc "$eval_one / $e_s")" 1)x);" \
         "peak $((w_max / 1024)) MiB per process, $((w_sum / 1024)) MiB in all"
   done
-  unset read_s lines bytes files cat_s best_s best_max best_sum
+  unset read_s lines bytes files cat_s best_s best_max best_sum best_cpu
 done
 say ""
 say "Report: $report"

@@ -1,15 +1,92 @@
 #!/usr/bin/env bash
-# Benchmark of the search shapes that walk long lists (OVER on a long contig,
-# the backcheck with rivals, a large family), evaluation alone on genomes built
-# in memory; fastest of five repetitions, each figure beside its target.
-#   bench/shapes.sh        writes bench/out/shapes.txt
+# Benchmark of the search shapes (bench/engine_shapes.cpp): evaluation alone on
+# genomes built in memory, for the worktree and for the code before
+# (BENCH_BEFORE, see common.sh), each figure beside its target.
+#
+#   bench/shapes.sh                  writes bench/out/shapes.txt (plain text)
+#   SHAPES_ROUNDS=1 bench/shapes.sh  one round instead of five
+#   BENCH_BEFORE=none bench/shapes.sh   the worktree alone
+#
+# The rounds are interleaved (round 1 of either side, then round 2 ...), each
+# with three repetitions of every shape; the fastest of all, in processor
+# time, counts.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+rounds="${SHAPES_ROUNDS:-5}"
+out="$root/bench/out"
+logs="$out/shapes"
+mkdir -p "$logs"
 bash "$root/scripts/install_packages.sh" cmake g++ libbenchmark-dev
-build="$root/build-bench-shapes"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVANTREL_BENCH=ON -DVANTREL_TESTS=OFF \
-      -DVANTREL_MPI=OFF -DVANTREL_32BIT=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target engine_shapes >/dev/null
-mkdir -p "$root/bench/out"
-"$build/engine_shapes" --benchmark_repetitions=5 --benchmark_min_time=0.2 --benchmark_color=false \
-  | tee "$root/bench/out/shapes.txt"
+source "$root/bench/common.sh"
+
+for side in $revisions; do build_programs "$side" OFF engine_shapes; done
+rm -f "$logs"/*.csv
+for ((round = 1; round <= rounds; round++)); do
+  for side in $revisions; do
+    "${build_of[$side]}/bench/engine_shapes" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
+      --benchmark_color=false --benchmark_out="$logs/${side}_$round.csv" --benchmark_out_format=csv \
+      >"$logs/${side}_$round.log" 2>&1 || { echo "failed: engine_shapes (see $logs/${side}_$round.log)" >&2; exit 1; }
+  done
+done
+
+# The fewest processor milliseconds of every shape on either side ("side name
+# ms" lines): waiting for a core on a shared machine does not lengthen them.
+fastest() {
+  local side file
+  for side in $revisions; do
+    for file in "$logs/${side}"_*.csv; do
+      awk -F, -v side="$side" '$1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv)"$/ {
+        gsub(/"/, "", $1); print side, $1, $4 }' "$file"
+    done
+  done | awk '{ key = $1 " " $2; if (!(key in best) || $3 < best[key]) best[key] = $3 }
+             END { for (key in best) print key, best[key] }' | sort
+}
+
+# Each figure: label | numerator shape | denominator shape (none: the time in
+# seconds) | upper limit of the target (empty: no verdict) | target text.
+figures='OVER witness 2 / its HOLD1-3 form, contig of 5,000 genes|over5000/over|over5000/hold13|4|<= 4x
+OVER witness 2, contig of 20,000 genes (s)|over20000/over||2|< 2 s
+backcheck (INBK) / IN form, contig of 8,000 rivals|backcheck8000/inbk|backcheck8000/in|3|<= 3x
+backcheck, 8,000 rivals / 4,000 rivals|backcheck8000/inbk|backcheck4000/inbk||about 2x: linear in n
+OVER HOLD1-3, mode Q, family of 2,000 / of 1,000|family2000/hold13|family1000/hold13|4.5|<= 4.5x
+IN witness 2, tandem family of 400 / of 200 (mode C)|tandem400/in|tandem200/in||about 2x: linear in n
+IN in its own species, 32 genes all linked, witness 3 / witness 2|own32/witness3|own32/witness2|2|<= 2x'
+
+report="$out/shapes.txt"
+fastest >"$logs/fastest.txt"
+{
+  echo "Search shapes: processor time, fastest of $rounds rounds of 3 repetitions; $(nproc) cores;" \
+       "load $(cut -d' ' -f1-3 /proc/loadavg); $(date -u)"
+  for side in $revisions; do echo "$side: $(revision_of "$side")"; done
+  echo ""
+  two=0
+  [[ "$revisions" == *before* ]] && two=1
+  if [ $two = 1 ]; then printf '%-22s %12s %12s %10s   %s\n' shape "before ms" "now ms" now/before target
+  else printf '%-22s %12s\n' shape "now ms"; fi
+  awk '{ ms[$1 " " $2] = $3; names[$2] = 1 }
+       END { for (name in names) print name, ms["before " name], ms["now " name] }' "$logs/fastest.txt" | sort |
+    while read -r name before now; do
+      if [ $two = 0 ]; then printf '%-22s %12.3f\n' "$name" "$now"; continue; fi
+      ratio=$(calc "$now / $before")
+      printf '%-22s %12.3f %12.3f %9.2fx   <= 1.05x: %s\n' "$name" "$before" "$now" "$ratio" \
+             "$(verdict "$ratio <= 1.05")"
+    done
+  echo ""
+  printf '%-66s' "figure"
+  for side in $revisions; do printf '%10s' "$side"; done
+  echo "   target"
+  while IFS='|' read -r label top bottom limit target; do
+    printf '%-66s' "$label"
+    value=""
+    for side in $revisions; do
+      value=$(awk -v side="$side" -v top="$top" -v bottom="$bottom" '
+        $1 == side && $2 == top { t = $3 } $1 == side && $2 == bottom { b = $3 }
+        END { if (bottom == "") printf "%.3f", t / 1000; else if (b > 0) printf "%.2f", t / b; else print "?" }' \
+        "$logs/fastest.txt")
+      printf '%10s' "$value"
+    done
+    met=""
+    [ -n "$limit" ] && met=": $(verdict "$value <= $limit")"
+    echo "   $target$met"
+  done <<<"$figures"
+} | tee "$report"
