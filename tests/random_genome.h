@@ -81,18 +81,24 @@ inline std::string evaluate_all(const std::vector<Gene*>& reference) {
 }
 
 // The evaluations of the plain path (every walk over every gene, every
-// candidate list built for each search) and of the windows and reused lists.
+// candidate list built for each search, every partner search made, the
+// partners' contigs read from their records) and of the windows, reused
+// lists, skipped searches and contigs kept in the links.
 struct Both {
     std::string walked;
     std::string windowed;
 };
+inline void use_plain_path(bool plain) {
+    neighbour_windows = !plain;
+    candidate_reuse = !plain;
+    skip_failing_searches = !plain;
+    link_contigs = !plain;
+}
 inline Both with_and_without_windows(const std::vector<Gene*>& reference) {
     Both both;
-    neighbour_windows = false;
-    candidate_reuse = false;
+    use_plain_path(true);
     both.walked = evaluate_all(reference);
-    neighbour_windows = true;
-    candidate_reuse = true;
+    use_plain_path(false);
     both.windowed = evaluate_all(reference);
     return both;
 }
