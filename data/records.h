@@ -145,6 +145,8 @@ struct Contig {
     }
 };
 
+static_assert(sizeof(void*) != 8 || sizeof(HomologLink) == 32, "a link of a 64-bit program fills 32 bytes");
+
 inline HomologLink::HomologLink(Gene* partner, double e_value, float score, float rank, float back_rank)
     : partner(partner),
       e_value(e_value),

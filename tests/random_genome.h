@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -54,6 +55,77 @@ inline std::vector<Gene*> make(std::mt19937& random, bool scores = false) {
     return genes[0];
 }
 
+// Species A to D, each of three contigs of 14 genes named in an order
+// unrelated to their positions. Every other A gene links to the gene of B
+// nearest to it on the contig of the same number, and any A gene to up to two
+// genes of B, C or D anywhere, so that some have partners near each other and
+// some none at all; every B, C and D gene links to a gene of the next species
+// and to a paralog of its own. With scores, the links carry random scores and
+// ranks. Taxa 1 to 3 list B and C; D, C and B; B, C and B again.
+inline std::vector<Gene*> make_mixed(std::mt19937& random, bool scores = false) {
+    make_species({"A", "B", "C", "D"});
+    for (const std::vector<int32_t>& members :
+         {std::vector<int32_t>{1, 2}, std::vector<int32_t>{3, 2, 1}, std::vector<int32_t>{1, 2, 1}}) {
+        Taxon taxon;
+        taxon.name = "*t" + std::to_string(settings.taxa.size());
+        taxon.members = members;
+        taxon.member_count = static_cast<int32_t>(members.size());
+        settings.taxa.push_back(taxon);
+    }
+    std::vector<std::vector<std::vector<Gene*>>> genes(4, std::vector<std::vector<Gene*>>(3));
+    for (int32_t species = 0; species < 4; ++species) {
+        std::vector<int> names(42);
+        for (int k = 0; k < 42; ++k) names[static_cast<size_t>(k)] = k;
+        std::shuffle(names.begin(), names.end(), random);
+        for (int k = 0; k < 42; ++k) {
+            int32_t start = static_cast<int32_t>(random() % 12000);
+            int32_t end = start + 50 + static_cast<int32_t>(random() % 1500);
+            if (random() % 7 == 0) std::swap(start, end);
+            std::string name = std::string(1, static_cast<char>('a' + species)) +
+                               std::to_string(100 + names[static_cast<size_t>(k)]);
+            genes[static_cast<size_t>(species)][static_cast<size_t>(k % 3)].push_back(
+                gene(species, "c" + std::to_string(k % 3), name, start, end, random() % 2 == 0 ? 1 : -1));
+        }
+    }
+    auto connect = [&](Gene* a, Gene* b) {
+        if (a == b || find_link(a, b) != nullptr) return;
+        if (!scores) {
+            link(a, b);
+            return;
+        }
+        float score = static_cast<float>(random() % 200);
+        float rank = static_cast<float>(random() % 3) * 0.5f;
+        link_pair(a, b, score, 0.0, rank, static_cast<float>(random() % 3) * 0.5f);
+    };
+    auto any_gene = [&](int32_t species) {
+        const std::vector<Gene*>& contig = genes[static_cast<size_t>(species)][random() % 3];
+        return contig[random() % contig.size()];
+    };
+    for (size_t contig = 0; contig < 3; ++contig) {
+        for (Gene* a : genes[0][contig]) {
+            if (random() % 2 == 0) {
+                Gene* nearest = nullptr;
+                for (Gene* b : genes[1][contig])
+                    if (nearest == nullptr || std::abs(b->start - a->start) < std::abs(nearest->start - a->start))
+                        nearest = b;
+                connect(a, nearest);
+            }
+            for (int n = static_cast<int>(random() % 3); n > 0; --n) connect(a, any_gene(1 + static_cast<int32_t>(random() % 3)));
+        }
+    }
+    for (int32_t species = 1; species < 4; ++species) {
+        for (const std::vector<Gene*>& contig : genes[static_cast<size_t>(species)]) {
+            for (Gene* g : contig) {
+                connect(g, any_gene(species == 3 ? 1 : species + 1));
+                if (random() % 2 == 0) connect(g, any_gene(species));
+            }
+        }
+    }
+    std::vector<Gene*> reference;
+    for (const std::vector<Gene*>& contig : genes[0]) reference.insert(reference.end(), contig.begin(), contig.end());
+    return reference;
+}
+
 // Every field of a group that a later search reads, all three slots.
 inline std::string describe(const Group& group) {
     std::string text = std::to_string(group.gene_count) + "/" + std::to_string(group.resume_slots) + "/" +
@@ -64,18 +136,32 @@ inline std::string describe(const Group& group) {
 }
 
 // What the evaluation of every reference gene returns, leaves in the four
-// groups and the OVER cursors, and writes on both streams.
-inline std::string evaluate_all(const std::vector<Gene*>& reference) {
+// groups, the OVER cursors and the counters, and writes on both streams. With
+// repeats, a gene is evaluated again while it is accepted (up to that many
+// times more), with the result of the call before, as the driver does in
+// repeat mode.
+inline std::string evaluate_all(const std::vector<Gene*>& reference, int repeats = 0) {
     std::string outcome;
     Captured streams;
+    // The OVER cursors keep what the evaluations before left until an OVER
+    // sets them: each run starts from the same.
+    evaluation.slot1_cursor = 0;
+    evaluation.slot2_cursor = 0;
     for (Gene* gene : reference) {
         std::vector<Group> result;
-        outcome += gene->name + (evaluate_predicate(gene, result) ? ":" : "-");
-        for (const Group& group : result) outcome += " " + describe(group);
-        outcome += " |";
-        for (const Group* group : {&group0, &group1, &group2, &group3}) outcome += " " + describe(*group);
-        outcome += " | " + std::to_string(evaluation.slot1_cursor) + " " + std::to_string(evaluation.slot2_cursor) +
-                   " " + std::to_string(evaluation.over_position) + " " + std::to_string(evaluation.over_step) + "\n";
+        for (int call = 0; call <= repeats; ++call) {
+            bool accepted = evaluate_predicate(gene, result);
+            outcome += gene->name + (accepted ? ":" : "-");
+            for (const Group& group : result) outcome += " " + describe(group);
+            outcome += " |";
+            for (const Group* group : {&group0, &group1, &group2, &group3}) outcome += " " + describe(*group);
+            const Evaluation& state = evaluation;
+            outcome += " | " + std::to_string(state.slot1_cursor) + " " + std::to_string(state.slot2_cursor) + " " +
+                       std::to_string(state.over_position) + " " + std::to_string(state.over_step) + " " +
+                       std::to_string(state.or_count) + " " + std::to_string(state.and_count) + " " +
+                       std::to_string(state.search_case) + "\n";
+            if (!accepted) break;
+        }
     }
     return outcome + "out:\n" + streams.out.str() + "err:\n" + streams.err.str();
 }
@@ -94,12 +180,12 @@ inline void use_plain_path(bool plain) {
     skip_failing_searches = !plain;
     link_contigs = !plain;
 }
-inline Both with_and_without_windows(const std::vector<Gene*>& reference) {
+inline Both with_and_without_windows(const std::vector<Gene*>& reference, int repeats = 0) {
     Both both;
     use_plain_path(true);
-    both.walked = evaluate_all(reference);
+    both.walked = evaluate_all(reference, repeats);
     use_plain_path(false);
-    both.windowed = evaluate_all(reference);
+    both.windowed = evaluate_all(reference, repeats);
     return both;
 }
 
