@@ -103,8 +103,10 @@ struct Search {
     bool resume[3];   // the slot's resume rule still applies in this call
     int32_t built_for[3];  // species the slot's candidate list was built for, -1 for none
     // Only the slot-0 partners are walked, to learn whether they all lie on
-    // contigs of one species (a group above three genes, whose search can find nothing).
+    // contigs of one species (a group above three genes, whose search can find
+    // nothing); the last such contig met.
     bool partners_only = false;
+    uint32_t contig_of_one_species = no_contig;
     // What the walk met: a slot-0 partner that reached its neighbours; a pair of
     // slot-0 and slot-1 partners that passed the span test; a partner on a
     // contig of genes of several species (partners_only); a line it wrote.
@@ -387,6 +389,17 @@ bool search_species(Search& search, int32_t species) {
     bool after = count == 1 || (settings.repeat_mode & 1) != 0;
     for (size_t index0 = start_of(search, 0, after); index0 < list0.size(); ++index0) {
         const HomologLink& link0 = list0[index0];
+        if (search.partners_only) {
+            // Every partner from the start counts, whether its link passes or not.
+            if (link0.partner_contig != search.contig_of_one_species) {
+                if (!position_index(*link0.partner->contig).one_species) {
+                    search.mixed_contig = true;
+                    return false;
+                }
+                search.contig_of_one_species = link0.partner_contig;
+            }
+            continue;
+        }
         if (!passes_link_test(search, 0, link0)) continue;
         Gene* p = link0.partner;
         working.genes[0] = p;
@@ -396,13 +409,6 @@ bool search_species(Search& search, int32_t species) {
         }
         if (static_cast<int64_t>(p->contig->genes.size()) < count) continue;
         search.partner_met = true;
-        if (search.partners_only) {
-            if (!position_index(*p->contig).one_species) {
-                search.mixed_contig = true;
-                return false;
-            }
-            continue;
-        }
         if (count == 1) {
             if (stands_earlier(search, 0, index0)) continue;
             assign_group(search.destination, working);
