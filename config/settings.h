@@ -131,6 +131,8 @@ struct Settings {
     int32_t longest_path_adds = 0;
     std::vector<int32_t> longest_path;
     std::ofstream result_file;
+    int64_t result_bytes = 0;    // of the heading and the blocks this process has written whole
+    int32_t run_failures = 0;    // what failed in this process (failure_lost_write, failure_out_of_memory)
     std::vector<std::string> field_names;
     std::vector<std::string> field_aliases;
     GeneMap gene_map;

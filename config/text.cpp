@@ -1,31 +1,38 @@
 #include "config/text.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 
 namespace {
 constexpr size_t read_block = 1 << 16;
+constexpr char byte_order_mark[] = "\xEF\xBB\xBF";
+constexpr size_t byte_order_mark_length = 3;
 }
 
 LineReader::~LineReader() { close(); }
 
 bool LineReader::open(const std::string& file_name) {
     close();
-    file = std::fopen(file_name.c_str(), "rb");
+    // Every file of the run is read through here: the phase names it.
+    note_phase("reading ", file_name);
+    // A stream that lacks memory is no fault of the file.
+    do file = std::fopen(file_name.c_str(), "rb");
+    while (file == nullptr && lack_of_memory_handled());
     if (file == nullptr) return false;
-    buffer = static_cast<char*>(std::malloc(read_block));
+    buffer = new char[read_block];
     position = length = 0;
     at_end = read_error = had_line_feed = false;
+    at_start = true;
     return true;
 }
 
 void LineReader::close() {
     if (file != nullptr) std::fclose(file);
     file = nullptr;
-    std::free(buffer);
+    delete[] buffer;
     buffer = nullptr;
 }
 
@@ -43,7 +50,15 @@ bool LineReader::next(std::string& line) {
                 if (std::ferror(file)) read_error = true;
                 at_end = true;
             }
+            if (at_start) {
+                at_start = false;
+                // fread fills the block unless the file ends first, so a mark is whole in it.
+                if (length >= byte_order_mark_length &&
+                    std::memcmp(buffer, byte_order_mark, byte_order_mark_length) == 0)
+                    position = byte_order_mark_length;
+            }
             if (length == 0) return any;
+            if (position == length) continue;  // the file holds the mark alone
         }
         const char* start = buffer + position;
         const void* found = std::memchr(start, '\n', length - position);

@@ -8,6 +8,8 @@
 
 // Reads a file line by line as raw bytes: no translation of line ends, lines
 // of any length. A carriage return before the line feed stays in the line.
+// A UTF-8 byte-order mark at the very start of the file is skipped: editors
+// write it, and it would stick to the first column.
 struct LineReader {
     std::FILE* file = nullptr;
     char* buffer = nullptr;
@@ -15,6 +17,7 @@ struct LineReader {
     size_t length = 0;
     bool at_end = false;
     bool read_error = false;
+    bool at_start = false;  // nothing read yet: a byte-order mark may come
     // Whether the line returned last ended with a line feed.
     bool had_line_feed = false;
 

@@ -1,6 +1,7 @@
 // Reads a cluster file: one gene name or protein identifier a row, clusters
 // separated by rows without a name; every two genes of a cluster are linked
 // both ways once.
+#include <algorithm>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -43,7 +44,44 @@ struct ClusterState {
     std::vector<std::string> names;  // the current cluster, repeats kept
     std::vector<Gene*> genes;        // the gene of each name; nullptr when absent or unused
     size_t count = 0;                // names in the current cluster
+    std::vector<Gene*> members;      // its genes, each once, by species
+    std::vector<LinkCount> species_counts, more;
 };
+
+bool by_species(const Gene* a, const Gene* b) {
+    return a->species != b->species ? a->species < b->species : a < b;
+}
+
+// Room in every member's lists for a link to each other member, made before
+// linking: a cluster of n genes makes n * (n - 1) links, and lists grown link
+// by link copy their links at every doubling and keep up to half their room
+// spare. Pairs linked before (a gene in two clusters) take less room, which
+// release_room gives back.
+void reserve_room(ClusterState& state) {
+    state.members.clear();
+    for (size_t k = 0; k < state.count; ++k)
+        if (state.genes[k] != nullptr) state.members.push_back(state.genes[k]);
+    std::sort(state.members.begin(), state.members.end(), by_species);
+    state.members.erase(std::unique(state.members.begin(), state.members.end()), state.members.end());
+    if (state.members.size() < 2) return;
+    state.species_counts.clear();
+    for (const Gene* member : state.members) {
+        if (state.species_counts.empty() || state.species_counts.back().species != member->species)
+            state.species_counts.push_back({member->species, 0});
+        ++state.species_counts.back().count;
+    }
+    for (Gene* member : state.members) {
+        state.more = state.species_counts;
+        for (LinkCount& entry : state.more)
+            if (entry.species == member->species) --entry.count;  // not to itself
+        reserve_links(member, state.more);
+    }
+}
+
+void release_room(ClusterState& state) {
+    if (state.members.size() < 2) return;
+    for (Gene* member : state.members) release_unused_room(member);
+}
 
 // Links every two genes of the cluster; true when at least one new pair was linked.
 bool link_cluster(ClusterState& state) {
@@ -52,6 +90,7 @@ bool link_cluster(ClusterState& state) {
         if (gene != nullptr && !settings.species[static_cast<size_t>(gene->species)].used) gene = nullptr;
         state.genes[k] = gene;
     }
+    reserve_room(state);
     bool processed = false;
     for (size_t a = 0; a < state.count; ++a) {
         Gene* first = state.genes[a];
@@ -69,6 +108,7 @@ bool link_cluster(ClusterState& state) {
             count_pair(state.counter);
         }
     }
+    release_room(state);
     return processed;
 }
 

@@ -1,6 +1,7 @@
 // Reads the pairwise homology file of two species: a heading with one block of
 // columns per species, then one homologous pair per row. The rows are the only
 // source of the genes in this mode, so the reader creates contigs and genes.
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -148,19 +149,29 @@ Gene* store_row_gene(int32_t species_index, Gene& row, const Contig& contig_row,
 
 }  // namespace
 
-bool read_homology_pairs(int32_t species_a, int32_t species_b) {
-    const std::string& name_a = settings.species[static_cast<size_t>(species_a)].name;
-    const std::string& name_b = settings.species[static_cast<size_t>(species_b)].name;
-    std::string file_name = settings.homology_prefix + name_a + "_" + name_b + settings.homology_suffix;
-    int32_t first = species_a;
-    int32_t second = species_b;
-    LineReader reader;
-    if (!reader.open(file_name)) {
-        file_name = settings.homology_prefix + name_b + "_" + name_a + settings.homology_suffix;
-        if (!open_data_file(reader, file_name)) return false;
-        first = species_b;
-        second = species_a;
+std::string pairwise_name(int32_t species_a, int32_t species_b) {
+    return settings.homology_prefix + settings.species[static_cast<size_t>(species_a)].name + "_" +
+           settings.species[static_cast<size_t>(species_b)].name + settings.homology_suffix;
+}
+
+std::string pairwise_file(int32_t species_a, int32_t species_b, bool* swapped) {
+    std::string file_name = pairwise_name(species_a, species_b);
+    std::FILE* file = std::fopen(file_name.c_str(), "rb");
+    if (swapped != nullptr) *swapped = file == nullptr;
+    if (file != nullptr) {
+        std::fclose(file);
+        return file_name;
     }
+    return pairwise_name(species_b, species_a);
+}
+
+bool read_homology_pairs(int32_t species_a, int32_t species_b) {
+    bool swapped = false;
+    const std::string file_name = pairwise_file(species_a, species_b, &swapped);
+    const int32_t first = swapped ? species_b : species_a;
+    const int32_t second = swapped ? species_a : species_b;
+    LineReader reader;
+    if (!open_data_file(reader, file_name)) return false;
     Species& first_species = settings.species[static_cast<size_t>(first)];
     Species& second_species = settings.species[static_cast<size_t>(second)];
 

@@ -93,15 +93,26 @@ size_t slot_of(const LinkIndex& index, const Gene* partner) {
     return slot;
 }
 
+// The table size that entering count partners one by one reaches: at least
+// twice the length of an indexed list, doubled until at most half full.
+size_t table_size_for(size_t count) {
+    size_t size = 2 * indexed_list_length;
+    while (count * 2 > size) size *= 2;
+    return size;
+}
+
+void resize_table(LinkIndex& index, size_t size) {
+    std::vector<LinkIndex::Slot> old;
+    old.swap(index.slots);
+    index.slots.resize(size);
+    for (const LinkIndex::Slot& entry : old)
+        if (entry.partner != nullptr) index.slots[slot_of(index, entry.partner)] = entry;
+}
+
 // Enters a partner unless it is entered already: the first position of a partner wins.
 void index_partner(LinkIndex& index, const Gene* partner, uint32_t position) {
-    if ((index.count + 1) * 2 > index.slots.size()) {
-        std::vector<LinkIndex::Slot> old;
-        old.swap(index.slots);
-        index.slots.resize(old.empty() ? 2 * indexed_list_length : old.size() * 2);
-        for (const LinkIndex::Slot& entry : old)
-            if (entry.partner != nullptr) index.slots[slot_of(index, entry.partner)] = entry;
-    }
+    if ((index.count + 1) * 2 > index.slots.size())
+        resize_table(index, index.slots.empty() ? 2 * indexed_list_length : index.slots.size() * 2);
     LinkIndex::Slot& slot = index.slots[slot_of(index, partner)];
     if (slot.partner != nullptr) return;
     slot.partner = partner;
@@ -164,6 +175,40 @@ void add_link(Gene* holder, const HomologLink& link) {
     list.push_back(link);
     if (list.size() == indexed_list_length) index_list(holder, list, 0);
     else if (list.size() > indexed_list_length) index_list(holder, list, list.size() - 1);
+}
+
+void reserve_links(Gene* gene, const std::vector<LinkCount>& more) {
+    size_t new_lists = 0;
+    for (const LinkCount& entry : more)
+        if (entry.count > 0 && find_list(*gene, entry.species) == nullptr) ++new_lists;
+    gene->links.reserve(gene->links.size() + new_lists);
+    // Partners that the index may have to hold: a list that reaches the
+    // indexed length is entered whole, a longer one link by link.
+    size_t indexed = 0;
+    for (const LinkCount& entry : more) {
+        if (entry.count == 0) continue;
+        std::vector<HomologLink>& list = list_toward(*gene, entry.species);
+        const size_t size = list.size() + entry.count;
+        list.reserve(size);
+        if (size >= indexed_list_length) indexed += list.size() >= indexed_list_length ? entry.count : size;
+    }
+    if (indexed == 0) return;
+    std::unique_ptr<LinkIndex>& index = gene->link_index.index;
+    if (index == nullptr) index = std::make_unique<LinkIndex>();
+    const size_t size = table_size_for(index->count + indexed);
+    if (size > index->slots.size()) resize_table(*index, size);
+}
+
+void release_unused_room(Gene* gene) {
+    const size_t lists = gene->links.size();
+    std::erase_if(gene->links, [](const SpeciesLinks& entry) { return entry.list.empty(); });
+    if (gene->links.size() != lists || gene->links.capacity() != gene->links.size()) gene->links.shrink_to_fit();
+    for (SpeciesLinks& entry : gene->links)
+        if (entry.list.capacity() != entry.list.size()) entry.list.shrink_to_fit();
+    std::unique_ptr<LinkIndex>& index = gene->link_index.index;
+    if (index == nullptr) return;
+    if (index->count == 0) index.reset();
+    else if (index->slots.size() > table_size_for(index->count)) resize_table(*index, table_size_for(index->count));
 }
 
 void rebuild_link_index(Gene* gene) {

@@ -200,6 +200,23 @@ HomologLink* find_link(Gene* holder, const Gene* partner);
 // Appends a link to holder's list for the species of link.partner.
 void add_link(Gene* holder, const HomologLink& link);
 
+// A number of links toward one species.
+struct LinkCount {
+    int32_t species;
+    size_t count;
+};
+
+// Makes room for at most the given numbers of links more (species ascending),
+// in the gene's lists and, for lists that become long, in its link index, so
+// that adding them grows and rehashes nothing. A list that is not there yet is
+// made. release_unused_room gives back what the links did not take.
+void reserve_links(Gene* gene, const std::vector<LinkCount>& more);
+
+// Leaves the gene's lists, its list of lists and its link index no larger
+// than adding the links one by one would have: spare room given back, a list
+// without links removed, an index that holds nothing dropped.
+void release_unused_room(Gene* gene);
+
 // Renews the index of a gene's long lists after their order changed.
 void rebuild_link_index(Gene* gene);
 

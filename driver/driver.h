@@ -30,8 +30,24 @@ void print_predicate();
 extern std::vector<std::string> command_arguments;
 
 // Longest ADD path (the result columns) and the species each run needs.
+// The species are marked at the set-up, before the result file is opened;
+// their listing follows the path's.
 void find_longest_path();
 void mark_needed_species();
+void print_unneeded_species();
+
+// One data file of the run.
+struct DataFile {
+    enum Kind { gene_info, clusters, orthogroups, matrix, self_matrix, pairwise, homologs, paralogs };
+    Kind kind;
+    int32_t species;   // whose file it is (pairwise: the first species); -1 for a group file
+    int32_t other;     // pairwise: the second species; else -1
+    std::string name;  // as the reader opens it; pairwise: the stem, the two species names
+};
+
+// Every data file that the mode reads for the species marked as needed, in
+// the order of reading.
+std::vector<DataFile> data_files();
 
 // Reads every data file the mode needs, in its order, with the logging
 // set-up; false after a reader failed and the driver's line was printed.
@@ -42,15 +58,35 @@ void set_up_logging();
 void rerank_homologs();
 void set_paralog_counts();
 
-// The result file. result_name names it in the message when a write fails;
-// rank_suffix (a TAB and the rank) ends every result line of a job of
-// several processes.
+// The result file. result_name names it in the messages; rank_suffix (a TAB
+// and the rank) ends every result line of a job of several processes.
 extern std::string result_name;
 extern std::string rank_suffix;
 void write_heading();
 void write_result_block(Gene* gene, const std::vector<Group>& result_groups);
-// "Can't write " and the file name on this process, then exit code 3.
-[[noreturn]] void report_lost_write();
+// The two steps of write_result_block: the block's text (kept until the next
+// block is built) and its one write.
+const std::string& result_block(Gene* gene, const std::vector<Group>& result_groups);
+void write_block_text(const std::string& text);
+// Cuts the result file back to its first bytes (the heading and the blocks
+// written whole). A file that cannot be cut keeps what it holds.
+void cut_result_file(int64_t bytes);
+
+// Failures that end a run: bits of settings.run_failures. A process alone
+// ends at once ("Can't write " and the file name, exit code 3; or out of
+// memory, exit code 4). A process of a job that fails between the barrier
+// after the heading and the end of the run (job_in_main_loop), where only the
+// collective calls of the end are left, goes to them at once
+// (end_failed_process); the others learn of it there, and every process ends
+// with the failure's code.
+constexpr int32_t failure_lost_write = 1;
+constexpr int32_t failure_out_of_memory = 2;
+extern bool job_in_main_loop;
+[[noreturn]] void end_failed_process();
+// The new-handler: a failed allocation anywhere says "Out of memory while "
+// and the phase (config/out_of_memory.h) and ends the run with exit code 4,
+// the result file in whole blocks.
+void install_out_of_memory_handler();
 
 // Statistics of the reference species, main loop, and the end of the run.
 void print_statistics();

@@ -123,6 +123,9 @@ void mark_needed_species() {
             for (int32_t member : settings.taxa[static_cast<size_t>(-op.target)].members) mark(member);
         }
     }
+}
+
+void print_unneeded_species() {
     if (!console_below(2)) return;
     int32_t unneeded = 0;
     std::string names;

@@ -1,13 +1,20 @@
 // The program's entry: runs the phases of a job in their order.
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "driver/driver.h"
 #include "driver/mpi_layer.h"
 
 int main(int argc, char** argv) {
     mpi_start(&argc, &argv);
+    // A write beyond a file-size limit then fails and is reported as a lost
+    // write, instead of the signal ending the process without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
+    install_out_of_memory_handler();
+    note_phase("reading the command line");
     if (argc > 1) command_arguments.assign(argv + 1, argv + argc);
     if (is_help_request(argc, argv)) {
         print_usage(argv[0]);
@@ -24,7 +31,7 @@ int main(int argc, char** argv) {
     code = set_up_run(config_file_name, result_file_name);
     if (code != 0) std::exit(code);
     find_longest_path();
-    mark_needed_species();
+    print_unneeded_species();
 
     if (!read_data_files()) std::exit(2);
     set_paralog_counts();

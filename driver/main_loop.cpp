@@ -5,8 +5,11 @@
 #include <cstdio>
 #include <iostream>
 #include <set>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "data/reader_common.h"
 #include "driver/driver.h"
@@ -49,7 +52,9 @@ int32_t run_main_loop() {
 
     const bool repeat = (settings.repeat_mode & 1) != 0;
     std::vector<Group> result_groups;
-    std::set<GroupsKey> successes;  // of the gene being repeated
+    // Of the gene being repeated:
+    std::set<GroupsKey> successes;
+    std::unordered_set<std::string> blocks_written;
     for (Contig* contig : reference_contigs) {
         if (!contig->genes.empty()) {
             settings.gene_index = 0;
@@ -57,19 +62,35 @@ int32_t run_main_loop() {
             for (auto& [name, gene] : contig->genes) {
                 bool mine = settings.process_count == 1 ||
                             gene_number % settings.process_count == settings.process_rank;
-                successes.clear();
-                while (mine) {
+                if (repeat && mine) {
+                    forget_repeat_reads();
+                    std::set<GroupsKey>().swap(successes);
+                    std::unordered_set<std::string>().swap(blocks_written);
+                }
+                for (bool first = true; mine; first = false) {
                     if (settings.process_rank == 0 && settings.progress_step != 0 &&
                         settings.gene_index % settings.progress_step == 0)
                         show_progress(progress);
+                    note_phase("evaluating ", gene.name);
+                    std::size_t reads_known = repeat_reads_met();
                     if (!evaluate_predicate(&gene, result_groups)) break;
-                    // Each evaluation depends only on the gene and the result before it, so a
-                    // repeat that finds again what an earlier success of this gene found would
-                    // cycle for ever: it ends the repetition uncounted.
-                    if (repeat && !successes.insert(groups_key(result_groups)).second) break;
+                    if (!repeat) {
+                        ++selected_count;
+                        write_result_block(&gene, result_groups);
+                        break;
+                    }
+                    // Each evaluation depends only on the gene and the result before it, so
+                    // one that gives again what an earlier success of this gene gave would
+                    // cycle for ever; one whose every read of the previous result earlier
+                    // evaluations of the gene met in the same state searches nothing new.
+                    // Either ends the gene, uncounted. A block already written for the
+                    // gene is not written or counted again.
+                    if (!successes.insert(groups_key(result_groups)).second) break;
+                    if (!first && repeat_reads_met() == reads_known) break;
+                    const std::string& block = result_block(&gene, result_groups);
+                    if (!blocks_written.insert(block).second) continue;
                     ++selected_count;
-                    write_result_block(&gene, result_groups);
-                    if (!repeat) break;
+                    write_block_text(block);
                 }
                 ++settings.gene_index;
                 ++gene_number;

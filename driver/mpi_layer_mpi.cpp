@@ -73,6 +73,16 @@ int32_t mpi_sum_on_root(int32_t value) {
     return total;
 }
 
+void mpi_sum_on_all(int64_t* values, int count) {
+    if (!(mpi_running && settings.process_count > 1)) return;
+    MPI_Allreduce(MPI_IN_PLACE, values, count, MPI_INT64_T, MPI_SUM, MPI_COMM_WORLD);
+}
+
+void mpi_abort(int code) {
+    if (mpi_running) MPI_Abort(MPI_COMM_WORLD, code);
+    std::_Exit(code);
+}
+
 bool mpi_open_result(const std::string& file_name) {
     if (settings.process_rank == 0 &&
         MPI_File_delete(const_cast<char*>(file_name.c_str()), MPI_INFO_NULL) != MPI_SUCCESS) {
@@ -96,7 +106,12 @@ bool mpi_write_shared(const std::string& text) {
     MPI_Status status;
     int rc = MPI_File_write_shared(result_mpi_file, const_cast<char*>(text.data()),
                                    static_cast<int>(text.size()), MPI_CHAR, &status);
-    return rc == MPI_SUCCESS;
+    if (rc != MPI_SUCCESS) return false;
+    // A file that cannot grow (a full disk, a file-size limit) takes part of
+    // the text and still reports success: only the count tells.
+    int written = 0;
+    return MPI_Get_count(&status, MPI_CHAR, &written) == MPI_SUCCESS &&
+           written == static_cast<int>(text.size());
 }
 
 bool mpi_close_result() {

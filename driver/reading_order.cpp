@@ -1,9 +1,11 @@
-// The data reading step of the run: every data file the mode needs, in its
-// order, with announcements and error lines; and the logging set-up.
+// The data files of the run, and the reading step: every data file the mode
+// needs, in its order, with announcements and error lines; and the logging set-up.
 #include <iomanip>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "data/reader_common.h"
 #include "data/readers.h"
@@ -33,74 +35,86 @@ bool report_error(const char* message, const std::string& name) {
     return false;
 }
 
-bool read_group_files(const char* announcement, bool (*reader)(const std::string&)) {
-    for (const std::string& file : settings.group_files) {
-        announce_line(announcement + file + " ...");
-        if (!reader(file)) return report_error("Data file error: ", file);
-    }
+// The end of a file announced with announce_open.
+bool close_announcement(bool read, const char* message, const std::string& name) {
+    if (!read) return report_error(message, name);
+    end_announcement();
     return true;
 }
 
-bool read_matrices() {
-    for (size_t k = 0; k < settings.species.size(); ++k) {
-        const Species& species = settings.species[k];
-        if (!species.used) continue;
-        if (species.homologs_needed) {
-            std::string name = species_file(settings.matrix_prefix, species, settings.matrix_suffix);
-            announce_open("Reading gene similarity matrix " + name + " ...");
-            if (!read_similarity_matrix(static_cast<int32_t>(k), false))
-                return report_error("Error in matrix file: ", name);
-            end_announcement();
-        }
-        if (species.paralogs_needed) {
-            std::string name = species_file(settings.paralog_prefix, species, settings.paralog_suffix);
-            announce_open("Reading expanded self-similarity matrix " + name + " ...");
-            if (!read_similarity_matrix(static_cast<int32_t>(k), true))
-                return report_error("Error in self matrix file: ", name);
-            end_announcement();
-        }
+// Announces one file, reads it and reports a failure.
+bool read_data_file(const DataFile& file) {
+    const std::string& name = file.name;
+    const int32_t s = file.species;
+    switch (file.kind) {
+    case DataFile::gene_info:
+        announce_line("Reading gene info file " + name + " ...");
+        return read_gene_info(s) || report_error("Gene info file error: ", name);
+    case DataFile::clusters:
+        announce_line("\nReading clusters from " + name + " ...");
+        return read_clusters(name) || report_error("Data file error: ", name);
+    case DataFile::orthogroups:
+        announce_line("\nReading orthogroups from " + name + " ...");
+        return read_orthogroups(name) || report_error("Data file error: ", name);
+    case DataFile::matrix:
+        announce_open("Reading gene similarity matrix " + name + " ...");
+        return close_announcement(read_similarity_matrix(s, false), "Error in matrix file: ", name);
+    case DataFile::self_matrix:
+        announce_open("Reading expanded self-similarity matrix " + name + " ...");
+        return close_announcement(read_similarity_matrix(s, true), "Error in self matrix file: ", name);
+    case DataFile::pairwise:
+        announce_line("Reading " + name + " ...");
+        return read_homology_pairs(s, file.other) || report_error("Data file error: ", name);
+    case DataFile::homologs:
+        announce_open(std::string("Reading ") + (settings.homolog_key ? "homologs" : "orthologs") + " from " +
+                      name + " ...");
+        return close_announcement(read_gene_pairs(s, false), "Data file error: ", name);
+    case DataFile::paralogs:
+        announce_open("Reading paralogs from " + name + " ...");
+        return close_announcement(read_gene_pairs(s, true), "Data file error: ", name);
     }
-    if (settings.symmetric_links && settings.rank_mode != 0) rerank_homologs();
-    return true;
+    return false;
 }
 
-bool read_pairwise_files() {
-    const size_t count = settings.species.size();
-    for (size_t k = 0; k < count; ++k) {
-        const Species& first = settings.species[k];
-        if (!first.used || !first.homologs_needed) continue;
-        for (size_t l = 0; l < count; ++l) {
-            if (l == k || !settings.species[l].used) continue;
-            std::string stem = append_underscore(first) + settings.species[l].name;
-            announce_line("Reading " + stem + " ...");
-            if (!read_homology_pairs(static_cast<int32_t>(k), static_cast<int32_t>(l)))
-                return report_error("Data file error: ", stem);
+// The homology data files: exactly one kind, chosen by the mode.
+void add_homology_files(std::vector<DataFile>& files) {
+    const int32_t count = static_cast<int32_t>(settings.species.size());
+    auto species = [](int32_t s) -> const Species& { return settings.species[static_cast<size_t>(s)]; };
+    if (settings.cluster_mode || settings.orthogroup_mode) {
+        const DataFile::Kind kind = settings.cluster_mode ? DataFile::clusters : DataFile::orthogroups;
+        for (const std::string& file : settings.group_files) files.push_back({kind, -1, -1, file});
+    } else if (settings.matrix_mode) {
+        for (int32_t k = 0; k < count; ++k) {
+            if (!species(k).used) continue;
+            if (species(k).homologs_needed)
+                files.push_back({DataFile::matrix, k, -1,
+                                 species_file(settings.matrix_prefix, species(k), settings.matrix_suffix)});
+            if (species(k).paralogs_needed)
+                files.push_back({DataFile::self_matrix, k, -1,
+                                 species_file(settings.paralog_prefix, species(k), settings.paralog_suffix)});
+        }
+    } else if (settings.homology_mode && !settings.gene_info_files) {
+        // Every ordered pair of a species that needs homologs and another used one.
+        for (int32_t k = 0; k < count; ++k) {
+            if (!species(k).used || !species(k).homologs_needed) continue;
+            for (int32_t l = 0; l < count; ++l)
+                if (l != k && species(l).used)
+                    files.push_back({DataFile::pairwise, k, l, append_underscore(species(k)) + species(l).name});
+        }
+    } else if (settings.homology_mode) {
+        // Without a paralog line no gene has paralogs.
+        const bool paralog_files = !settings.paralog_suffix.empty();
+        for (int32_t j = 0; j < count; ++j) {
+            const Species& s = species(j);
+            if (!s.used) continue;
+            if (s.homologs_needed)
+                files.push_back(
+                    {DataFile::homologs, j, -1, species_file(settings.homology_prefix, s, settings.homology_suffix)});
+            if (paralog_files && (s.paralogs_needed || s.count_wanted) && (j > 0 || !settings.homolog_key))
+                files.push_back(
+                    {DataFile::paralogs, j, -1, species_file(settings.paralog_prefix, s, settings.paralog_suffix)});
         }
     }
-    return true;
-}
-
-bool read_pair_lists() {
-    for (size_t j = 0; j < settings.species.size(); ++j) {
-        const Species& species = settings.species[j];
-        if (!species.used) continue;
-        if (species.homologs_needed) {
-            std::string name = species_file(settings.homology_prefix, species, settings.homology_suffix);
-            announce_open(std::string("Reading ") + (settings.homolog_key ? "homologs" : "orthologs") +
-                          " from " + name + " ...");
-            if (!read_gene_pairs(static_cast<int32_t>(j), false))
-                return report_error("Data file error: ", name);
-            end_announcement();
-        }
-        if ((species.paralogs_needed || species.count_wanted) && (j > 0 || !settings.homolog_key)) {
-            std::string name = species_file(settings.paralog_prefix, species, settings.paralog_suffix);
-            announce_open("Reading paralogs from " + name + " ...");
-            if (!read_gene_pairs(static_cast<int32_t>(j), true))
-                return report_error("Data file error: ", name);
-            end_announcement();
-        }
-    }
-    return true;
 }
 
 // A contig number, a separator of any kind and a gene number; blanks before
@@ -174,16 +188,25 @@ void set_up_logging() {
     }
 }
 
-bool read_data_files() {
+std::vector<DataFile> data_files() {
+    std::vector<DataFile> files;
     if (settings.gene_info_files) {
         for (size_t j = 0; j < settings.species.size(); ++j) {
             const Species& species = settings.species[j];
-            if (!species.used) continue;
-            std::string name = species_file(settings.info_prefix, species, settings.info_suffix);
-            announce_line("Reading gene info file " + name + " ...");
-            if (!read_gene_info(static_cast<int32_t>(j))) return report_error("Gene info file error: ", name);
+            if (species.used)
+                files.push_back({DataFile::gene_info, static_cast<int32_t>(j), -1,
+                                 species_file(settings.info_prefix, species, settings.info_suffix)});
         }
     }
+    add_homology_files(files);
+    return files;
+}
+
+bool read_data_files() {
+    const std::vector<DataFile> files = data_files();
+    size_t next = 0;
+    for (; next < files.size() && files[next].kind == DataFile::gene_info; ++next)
+        if (!read_data_file(files[next])) return false;
 
     if (settings.process_count > 1) {
         settings.log_genes = settings.log_proteins = settings.trace_all = settings.log_contigs = false;
@@ -193,9 +216,11 @@ bool read_data_files() {
         set_up_logging();
     }
 
-    if (settings.cluster_mode) return read_group_files("\nReading clusters from ", read_clusters);
-    if (settings.orthogroup_mode) return read_group_files("\nReading orthogroups from ", read_orthogroups);
-    if (settings.matrix_mode) return read_matrices();
-    if (settings.homology_mode) return settings.gene_info_files ? read_pair_lists() : read_pairwise_files();
+    for (; next < files.size(); ++next)
+        if (!read_data_file(files[next])) return false;
+    // Every file is read; the re-ranking, the paralog counts and the position index follow.
+    note_phase("preparing the data");
+    const bool matrices = settings.matrix_mode && !settings.cluster_mode && !settings.orthogroup_mode;
+    if (matrices && settings.symmetric_links && settings.rank_mode != 0) rerank_homologs();
     return true;
 }

@@ -1,6 +1,9 @@
 // The result file: the heading line and one block of lines per selection,
 // each written in one write (the stream alone, the shared MPI file pointer
-// in a job of several processes).
+// in a job of several processes). The file never ends inside a block: after
+// a lost write it is cut back to the blocks written whole.
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
@@ -9,12 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "driver/driver.h"
 #include "driver/mpi_layer.h"
 
 std::string result_name;
 std::string rank_suffix;
+bool job_in_main_loop = false;
 
 namespace {
 // Block texts reused from block to block.
@@ -93,7 +98,23 @@ void append_line_end(std::string& line) {
     line += '\n';
 }
 
-// One write of a whole text; a lost write ends the run with exit code 3.
+// A lost write ends a process alone at once with exit code 3. A process of a
+// job only notes it: it writes no more and goes to the end of the run, where
+// the job learns of it (write_heading, write_block_text).
+void lose_write() {
+    if (settings.process_count > 1) {
+        settings.run_failures |= failure_lost_write;
+        return;
+    }
+    error_line("Can't write " + result_name);
+    // Closing tries once more what the failed write left buffered; the cut
+    // then takes back whatever part of the block reached the file.
+    settings.result_file.close();
+    cut_result_file(settings.result_bytes);
+    std::exit(3);
+}
+
+// One write of a whole text.
 void write_whole(const std::string& text) {
     bool written;
     if (settings.process_count > 1) {
@@ -103,7 +124,8 @@ void write_whole(const std::string& text) {
         settings.result_file.flush();
         written = static_cast<bool>(settings.result_file);
     }
-    if (!written) report_lost_write();
+    if (written) settings.result_bytes += static_cast<int64_t>(text.size());
+    else lose_write();
 }
 
 void build_one_line_block(const std::vector<Group>& result_groups) {
@@ -119,9 +141,11 @@ void build_one_line_block(const std::vector<Group>& result_groups) {
 }
 
 void build_standard_block(const Gene* gene, const std::vector<Group>& result_groups) {
+    // A group has three gene slots: lines beyond them would never hold a gene.
     int32_t n = 0;
     for (const Group& group : result_groups)
         if (group.gene_count > n) n = group.gene_count;
+    if (n > 3) n = 3;
     if (block_lines.size() < static_cast<size_t>(n)) block_lines.resize(static_cast<size_t>(n));
     line_columns.assign(static_cast<size_t>(n), 0);
     for (int32_t i = 0; i < n; ++i) block_lines[static_cast<size_t>(i)].clear();
@@ -135,8 +159,7 @@ void build_standard_block(const Gene* gene, const std::vector<Group>& result_gro
         for (int32_t i = 0; i < n; ++i) {
             std::string& line = block_lines[static_cast<size_t>(i)];
             int32_t& columns = line_columns[static_cast<size_t>(i)];
-            // Slots beyond the three of a group hold no gene.
-            const Gene* slot_gene = (group != nullptr && i < 3) ? group->genes[i] : nullptr;
+            const Gene* slot_gene = group != nullptr ? group->genes[i] : nullptr;
             if (slot_gene != nullptr) append_gene_columns(line, columns, op, slot_gene);
             else append_empty_columns(line, columns, op);
         }
@@ -165,14 +188,13 @@ void build_standard_block(const Gene* gene, const std::vector<Group>& result_gro
 }
 }  // namespace
 
-void report_lost_write() {
-    error_line("Can't write " + result_name);
-    // The settings are never destroyed: closing tries once more what a failed write left buffered.
-    if (settings.process_count == 1) settings.result_file.close();
-    std::exit(3);
+void cut_result_file(int64_t bytes) {
+    // A device or a pipe cannot be cut: it keeps what it took.
+    [[maybe_unused]] int failed = truncate64(result_name.c_str(), static_cast<off64_t>(bytes));
 }
 
 void write_heading() {
+    note_phase("writing the result file");
     if (settings.process_rank == 0) {
         std::string line;
         if (!settings.heading.empty()) {
@@ -201,12 +223,26 @@ void write_heading() {
         line += '\n';
         write_whole(line);
     }
-    if (settings.process_count > 1) mpi_barrier();
+    if (settings.process_count > 1) {
+        mpi_barrier();
+        job_in_main_loop = true;
+        if (settings.run_failures != 0) end_failed_process();
+    }
 }
 
-void write_result_block(Gene* gene, const std::vector<Group>& result_groups) {
+const std::string& result_block(Gene* gene, const std::vector<Group>& result_groups) {
+    note_phase("writing the result file");
     block_text.clear();
     if (settings.output_x_only) build_one_line_block(result_groups);
     else build_standard_block(gene, result_groups);
-    write_whole(block_text);
+    return block_text;
+}
+
+void write_block_text(const std::string& text) {
+    write_whole(text);
+    if (settings.run_failures != 0) end_failed_process();
+}
+
+void write_result_block(Gene* gene, const std::vector<Group>& result_groups) {
+    write_block_text(result_block(gene, result_groups));
 }

@@ -1,10 +1,13 @@
 // Run set-up: the configuration, the result file, the console report and
 // the listing of the compiled predicate.
+#include <filesystem>
 #include <iomanip>
 #include <iostream>
 
 #include "config/config_reader.h"
+#include "config/out_of_memory.h"
 #include "config/settings.h"
+#include "data/readers.h"
 #include "driver/driver.h"
 #include "driver/mpi_layer.h"
 #include "engine/trace.h"
@@ -33,6 +36,39 @@ void print_report() {
               << "Taxa: " << settings.taxa.size() << "  Species: " << settings.species_count
               << "  Mode: " << settings.mode << "\n"
               << std::flush;
+}
+
+// The input file that the result file would overwrite, as the run names it,
+// or the empty text: the configuration, then every data file in the order of
+// reading. Two names of one existing file (another spelling, a link) match.
+std::string input_under_result(const std::string& config_file_name, const std::string& result_file_name) {
+    auto same_file = [&](const std::string& input) {
+        std::error_code ignored;
+        return std::filesystem::equivalent(input, result_file_name, ignored);
+    };
+    if (same_file(config_file_name)) return config_file_name;
+    // A file that does not exist yet is the same when both paths lead to one place.
+    auto same_place = [&](const std::string& input) {
+        std::error_code error;
+        if (std::filesystem::exists(input, error) || error) return false;
+        const std::filesystem::path place = std::filesystem::weakly_canonical(input, error);
+        if (error) return false;
+        const std::filesystem::path result_place = std::filesystem::weakly_canonical(result_file_name, error);
+        return !error && place == result_place;
+    };
+    for (const DataFile& file : data_files()) {
+        if (file.kind != DataFile::pairwise) {
+            if (same_file(file.name)) return file.name;
+            continue;
+        }
+        const std::string name = pairwise_file(file.species, file.other);
+        if (same_file(name)) return name;
+        // The reader tries the name of the pair in its order first, so a result file
+        // created under that name would be read in place of the file it reads now.
+        const std::string first = pairwise_name(file.species, file.other);
+        if (same_place(first)) return first;
+    }
+    return "";
 }
 
 }  // namespace
@@ -68,10 +104,21 @@ int set_up_run(const std::string& config_file_name, const std::string& result_fi
         if (settings.process_rank == 0) error_line("Config file error.");
         return 2;
     }
-    // The result file is opened only now, so a configuration error leaves an old one untouched.
+    note_phase("setting up the run");
+    // The data files to read follow from the species that the predicate needs.
+    mark_needed_species();
+    // The result file is opened only now, so a configuration error leaves an old one
+    // untouched, and never when it is one of the inputs.
+    const std::string input = input_under_result(config_file_name, result_file_name);
+    if (!input.empty()) {
+        if (settings.process_rank == 0)
+            error_line("Result file " + result_file_name + " would overwrite the input file " + input);
+        return 3;
+    }
     bool opened = false;
     if (settings.process_count == 1) {
-        settings.result_file.open(result_file_name, std::ios::out | std::ios::trunc);
+        do settings.result_file.open(result_file_name, std::ios::out | std::ios::trunc);
+        while (!settings.result_file && lack_of_memory_handled());
         opened = static_cast<bool>(settings.result_file);
     } else {
         opened = mpi_open_result(result_file_name);

@@ -7,6 +7,7 @@
 #include "data/reader_common.h"
 #include "engine/loop_guard.h"
 #include "engine/neighbour_window.h"
+#include "engine/repeat_reads.h"
 #include "engine/searches.h"
 #include "engine/trace.h"
 
@@ -148,6 +149,7 @@ bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups) {
             case OP_LLINBK:
             case OP_RINBK:
             case OP_RRINBK:
+                if ((settings.repeat_mode & 1) != 0) note_repeat_read(pc, result_groups, repeat_read());
                 next = run_in_family(op);
                 break;
             case OP_IN2:
@@ -184,6 +186,9 @@ bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups) {
         // A backward jump that brings back an earlier state would repeat for ever.
         if (next >= 0 && next <= pc && state_comes_back(next, result_groups)) {
             current_operator = pc;
+            // What an endless evaluation appended would repeat itself: the next
+            // evaluation reads nothing of it.
+            result_groups.clear();
             return runtime_error("Runtime error: endless loop at term ");
         }
         pc = next;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 
 #include "config/settings.h"
 #include "engine/interpreter.h"
@@ -18,21 +19,25 @@ uint64_t word_of(T value) {
     return word;
 }
 
-bool same_group(const Group& a, const Group& b) {
-    return a.gene_count == b.gene_count && a.resume_slots == b.resume_slots && a.slot_flags == b.slot_flags &&
-           word_of(a.rank_limit) == word_of(b.rank_limit) && word_of(a.score_limit) == word_of(b.score_limit) &&
-           word_of(a.found_rank) == word_of(b.found_rank) && word_of(a.found_score) == word_of(b.found_score) &&
-           word_of(a.evalue_limit) == word_of(b.evalue_limit) && a.genes[0] == b.genes[0] &&
-           a.genes[1] == b.genes[1] && a.genes[2] == b.genes[2];
+// A group as words, field by field: equal words, equal groups.
+constexpr size_t group_word_count = 11;
+std::array<uint64_t, group_word_count> group_words(const Group& g) {
+    return {word_of(g.gene_count),  word_of(g.resume_slots), word_of(g.slot_flags), word_of(g.rank_limit),
+            word_of(g.score_limit), word_of(g.found_rank),   word_of(g.found_score), word_of(g.evalue_limit),
+            word_of(g.genes[0]),    word_of(g.genes[1]),     word_of(g.genes[2])};
 }
+
+bool same_group(const Group& a, const Group& b) { return group_words(a) == group_words(b); }
 
 // The state that decides the rest of an evaluation: the four groups, the last
 // group of the result, and the other values as words, the program counter
 // first. The OVER loop's step counts only as running or not and its slot-1
 // position not at all (both are only shown); the OR and AND counters enter
 // capped just above the largest witness that an EOR, EOS or EAND compares
-// them with; of operator 0 what a SET changes, and the lambda.
+// them with; of operator 0 what a SET changes, the lambda, and last the repeat
+// cursor, which decides only what later reads of the previous result read.
 constexpr size_t word_count = 22;
+constexpr size_t cursor_word = word_count - 1;
 struct State {
     Group groups[4];
     Group last_group;  // when the result is not empty
@@ -76,7 +81,6 @@ void take(State& state, int32_t pc, const std::vector<Group>& result) {
                    word_of(e.in2_source_species),
                    word_of(capped(e.or_count)),
                    word_of(capped(e.and_count)),
-                   word_of(static_cast<uint64_t>(e.repeat_cursor)),
                    word_of(first.witness),
                    word_of(first.range),
                    word_of(first.bbh_flags),
@@ -85,7 +89,8 @@ void take(State& state, int32_t pc, const std::vector<Group>& result) {
                    word_of(first.rank),
                    word_of(first.score),
                    word_of(first.e_value),
-                   word_of(settings.lambda)};
+                   word_of(settings.lambda),
+                   word_of(static_cast<uint64_t>(e.repeat_cursor))};
 }
 
 }  // namespace
@@ -117,4 +122,16 @@ bool state_comes_back(int32_t pc, const std::vector<Group>& result) {
         renewal *= 2;
     }
     return false;
+}
+
+void append_state_key(int32_t pc, const std::vector<Group>& result, std::string& key) {
+    State state{};
+    take(state, pc, result);
+    auto append = [&key](const uint64_t* words, size_t count) {
+        key.append(reinterpret_cast<const char*>(words), count * sizeof *words);
+    };
+    for (const Group& group : state.groups) append(group_words(group).data(), group_word_count);
+    // The key's length tells whether the last group is in it.
+    if (state.result_filled()) append(group_words(state.last_group).data(), group_word_count);
+    append(state.words.data(), cursor_word);
 }

@@ -2,6 +2,8 @@
 // summary with the per-species table, the listing and the progress counter.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,97 @@ TEST(Clusters, QuietLevelsAndOtherProcesses) {
         EXPECT_EQ(output.err, "");
         EXPECT_EQ(pair_partners(g.a1, 1), Names({"b1"}));
         EXPECT_EQ(pair_partners(g.a3, 1), Names({"b2"}));
+    }
+}
+
+// What a gene holds after reading: its partners per list in order, and whether
+// its lists, its list of lists and its link index have room to spare.
+struct HeldLinks {
+    std::vector<std::pair<int32_t, Names>> lists;
+    bool spare_room = false;
+    size_t indexed = 0, table = 0;  // partners in the link index, its size
+
+    bool operator==(const HeldLinks&) const = default;
+};
+
+std::map<std::string, HeldLinks> held_links() {
+    std::map<std::string, HeldLinks> held;
+    for (const Species& species : settings.species)
+        for (const auto& [contig_name, contig] : species.contigs)
+            for (const auto& [name, gene] : contig.genes) {
+                HeldLinks& h = held[name];
+                h.spare_room = gene.links.capacity() != gene.links.size();
+                for (const SpeciesLinks& entry : gene.links) {
+                    Names partners;
+                    for (const HomologLink& link : entry.list) partners.push_back(link.partner->name);
+                    h.lists.emplace_back(entry.species, partners);
+                    h.spare_room = h.spare_room || entry.list.capacity() != entry.list.size() || entry.list.empty();
+                }
+                if (gene.link_index.index != nullptr) {
+                    h.indexed = gene.link_index.index->count;
+                    h.table = gene.link_index.index->slots.size();
+                }
+            }
+    return held;
+}
+
+// Clusters large enough for indexed lists, genes named by gene and protein, in
+// two clusters (pairs linked already) and of an unused species: the reader,
+// which makes each list's room from the cluster's size, holds the links that
+// adding them one by one gives, in their order, with no room to spare.
+TEST(Clusters, LinksAsAddedOneByOneWithoutSpareRoom) {
+    std::mt19937 random(7);
+    std::vector<Names> clusters;
+    const int genes = 400;
+    for (size_t size : {300, 150, 3, 1, 40, 200, 2}) {
+        Names cluster;
+        for (size_t k = 0; k < size; ++k) {
+            const unsigned gene = random() % genes;
+            cluster.push_back((random() % 4 == 0 ? "p" : "g") + std::to_string(gene));
+        }
+        clusters.push_back(cluster);
+    }
+    auto genome = [&] {
+        set_up();
+        for (int k = 0; k < genes; ++k)
+            add_gene(k % 10 == 9 ? 3 : k % 3, "c" + std::to_string(k % 5), "g" + std::to_string(k),
+                     "p" + std::to_string(k));
+    };
+
+    TempDir dir;
+    std::string text = "ID\n";
+    for (const Names& cluster : clusters) {
+        for (const std::string& name : cluster) text += name + "\n";
+        text += "\n";
+    }
+    write_file(dir.file("c.txt"), text);
+    genome();
+    ASSERT_TRUE(read(dir.file("c.txt")).result);
+    const std::map<std::string, HeldLinks> reserved = held_links();
+
+    genome();
+    for (const Names& cluster : clusters)
+        for (size_t a = 0; a < cluster.size(); ++a)
+            for (size_t b = a + 1; b < cluster.size(); ++b) {
+                Gene* first = settings.gene_map.find(cluster[a]);
+                Gene* second = settings.gene_map.find(cluster[b]);
+                if (first->species == 3 || second->species == 3 || first == second) continue;
+                if (not_yet_linked(first, second)) link_both_ways(first, second);
+            }
+    std::map<std::string, HeldLinks> plain = held_links();
+    size_t indexed_genes = 0;
+    for (auto& [name, h] : plain) {
+        // Lists grown link by link keep spare room; the reader's must not.
+        h.spare_room = false;
+        indexed_genes += h.indexed > 0 ? 1 : 0;
+    }
+    EXPECT_GT(indexed_genes, 0u);
+    EXPECT_TRUE(reserved == plain);
+    for (const auto& [name, h] : reserved) {
+        const auto& other = plain.at(name);
+        EXPECT_FALSE(h.spare_room) << name;
+        EXPECT_EQ(h.lists, other.lists) << name;
+        EXPECT_EQ(h.table, other.table) << name;
     }
 }
 

@@ -164,19 +164,25 @@ TEST(NeededSpecies, FlagsByModeAndOperation) {
 
 TEST(NeededSpecies, UnneededLine) {
     configure("H", "A\nB\nC\nD\n", "SET\nADD\tB\nIN\tC\nADD\tD\n");
+    // The marking runs before the console report and prints nothing itself.
     testing::internal::CaptureStdout();
     mark_needed_species();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    testing::internal::CaptureStdout();
+    print_unneeded_species();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "2 unneeded species removed: B D\n");
 
     configure("H", "A\nB\n", "SET\nIN\tB\n");
-    testing::internal::CaptureStdout();
     mark_needed_species();
+    testing::internal::CaptureStdout();
+    print_unneeded_species();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
     configure("H", "A\nB\n", "SET\n");
     settings.console_level = 2;
-    testing::internal::CaptureStdout();
     mark_needed_species();
+    testing::internal::CaptureStdout();
+    print_unneeded_species();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_FALSE(settings.species[1].used);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,17 +16,18 @@ namespace {
 using test_util::run_in;
 
 struct Example {
-    const char* config;  // in examples/
-    const char* golden;  // in tests/fixtures/examples/
+    const char* config;         // in examples/
+    const char* golden;         // in tests/fixtures/examples/
+    const char* repeat_golden;  // of the run with -C1, there too
 };
 
 const Example examples[] = {
-    {"mode_h.ini", "mode_h.txt"},
-    {"mode_pairwise.ini", "mode_pairwise.txt"},
-    {"mode_c.ini", "mode_c.txt"},
-    {"mode_q.ini", "mode_q.txt"},
-    {"mode_a.ini", "mode_a.txt"},
-    {"mode_w.ini", "mode_w.txt"},
+    {"mode_h.ini", "mode_h.txt", "mode_h_repeat.txt"},
+    {"mode_pairwise.ini", "mode_pairwise.txt", "mode_pairwise_repeat.txt"},
+    {"mode_c.ini", "mode_c.txt", "mode_c_repeat.txt"},
+    {"mode_q.ini", "mode_q.txt", "mode_q_repeat.txt"},
+    {"mode_a.ini", "mode_a.txt", "mode_a.txt"},  // no gene has a second block
+    {"mode_w.ini", "mode_w.txt", "mode_w_repeat.txt"},
 };
 
 std::string examples_dir() { return test_util::source_file("examples"); }
@@ -141,7 +143,7 @@ TEST_P(ExampleRun, MpiJobsWriteTheSameBlocks) {
 // Repeat mode (-C1) searches each gene again after every success. The results
 // of the examples come back in cycles (in mode H a gene's triple, then the gene
 // alone, then the triple again): the run must still end, writing each distinct
-// block of a gene once and counting what it wrote.
+// block of a gene once and counting what it wrote, and write its golden file.
 TEST_P(ExampleRun, RepeatModeEndsWithEveryBlockOnce) {
     std::string result = dir.file("repeat.txt");
     // A run that cycled would write without end: a file size limit (20 MB) and a
@@ -168,6 +170,9 @@ TEST_P(ExampleRun, RepeatModeEndsWithEveryBlockOnce) {
     }
     std::set<std::string> distinct(blocks.begin(), blocks.end());
     EXPECT_EQ(distinct.size(), blocks.size());
+    EXPECT_EQ(test_util::read_file(result),
+              test_util::read_file(test_util::source_file(std::string("tests/fixtures/examples/") +
+                                                          GetParam().repeat_golden)));
     EXPECT_EQ(selected_line(outcome.out), "Dmor candidate genes selected: " + std::to_string(blocks.size()));
 }
 
@@ -206,6 +211,47 @@ TEST(ExampleConcurrentJobs, ResultFilesOfTheSameNameKeepEveryBlock) {
             std::set<std::string> ranks;
             EXPECT_EQ(sorted_job_lines(got, &ranks), wanted);
         }
+    }
+}
+
+// The paralog line is never required: without it mode H reads no paralog file
+// and selects what it selects with empty paralog files, the count column "#"
+// included (empty for a gene without paralogs).
+TEST(ExampleWithoutParalogs, ModeHSelectsAsWithEmptyParalogFiles) {
+    test_util::TempDir dir;
+    std::filesystem::create_directory(dir.file("empty"));
+    for (const char* species : {"Dmor", "Pvar", "Lsil", "Kbor"}) test_util::write_file(dir.file("empty/") + species + ".tsv", "");
+    const std::string example = test_util::read_file(test_util::source_file("examples/mode_h.ini"));
+    const std::string paralog_line = "Paralogs\tdata/paralogs/*.tsv\n";
+    ASSERT_NE(example.find(paralog_line), std::string::npos);
+    // The same job with the paralog count of Pvar's genes as a column.
+    std::string counted = example;
+    const std::string fields_end = "Product\n", pvar_add = "ADD\tPvar\tGene,Contig,Start,End,Strand\n";
+    counted.replace(counted.find(fields_end), fields_end.size(), fields_end + "#\n");
+    counted.replace(counted.find(pvar_add), pvar_add.size(), "ADD\tPvar\tGene,Contig,Start,End,Strand,#\n");
+    for (bool count_column : {false, true}) {
+        const std::string& config = count_column ? counted : example;
+        SCOPED_TRACE(count_column ? "with the count column" : "as the example");
+        std::string without = config, empty = config;
+        without.erase(without.find(paralog_line), paralog_line.size());
+        empty.replace(empty.find(paralog_line), paralog_line.size(),
+                      "Paralogs\t" + relative(dir.file("empty")) + "/*.tsv\n");
+        std::map<std::string, std::string> results;
+        std::map<std::string, test_util::RunResult> consoles;
+        for (const auto& [name, text] : {std::pair{"without", without}, {"empty", empty}, {"full", config}}) {
+            test_util::write_file(dir.file(std::string(name) + ".ini"), text);
+            consoles[name] = run_in(examples_dir(), test_util::lite() + " -G0 " + relative(dir.file(std::string(name) + ".ini")) +
+                                                        " " + relative(dir.file("result.txt")));
+            EXPECT_EQ(consoles[name].exit_code, 0) << name << consoles[name].err;
+            results[name] = test_util::read_file(dir.file("result.txt"));
+        }
+        EXPECT_EQ(results["without"], results["empty"]);
+        EXPECT_EQ(consoles["without"].out.find("Reading paralogs"), std::string::npos);
+        EXPECT_EQ(consoles["without"].err, "");
+        EXPECT_EQ(selected_line(consoles["without"].out), selected_line(consoles["empty"].out));
+        EXPECT_NE(selected_line(consoles["without"].out), "");
+        // The example's paralogs change only the count column.
+        EXPECT_EQ(results["without"] == results["full"], !count_column);
     }
 }
 

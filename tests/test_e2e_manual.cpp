@@ -126,6 +126,38 @@ struct Outcome {
     std::string result;
 };
 
+// The configuration text of a runnable block.
+std::string config_text(const Block& block) {
+    std::string text;
+    for (const std::string& line : block.lines) text += line + "\n";
+    return text;
+}
+
+// The words after the block's run=NAME: arguments given before the file names.
+std::string run_arguments(const Block& block) {
+    std::string arguments;
+    for (size_t w = 2; w < block.info.size(); ++w) arguments += " " + block.info[w];
+    return arguments;
+}
+
+// Runs a configuration text from examples/ as the manual's recipes are run.
+Outcome run_config(const test_util::TempDir& dir, const std::string& name, const std::string& text,
+                   const std::string& arguments) {
+    std::string config = dir.file(name + ".ini"), result = dir.file(name + ".txt");
+    test_util::write_file(config, text);
+    Outcome outcome;
+    outcome.console = test_util::run_in(
+        examples_dir(), test_util::lite() + " -G0" + arguments + " " + relative(config) + " " + relative(result));
+    outcome.result = test_util::read_file(result);
+    return outcome;
+}
+
+// The lines of one stream of a run, as the manual's text blocks show them.
+std::vector<std::string> stream_lines(const Outcome& outcome, const std::string& stream) {
+    if (stream == "result") return split_lines(outcome.result);
+    return as_shown(stream == "stdout" ? outcome.console.out : outcome.console.err);
+}
+
 TEST(ManualRecipes, EveryRunnableConfigurationRunsAndWritesTheLinesShown) {
     std::vector<Block> blocks = fenced_blocks(manual_text());
     // Runs whose error stream the manual shows with a runtime error: the pitfall it demonstrates.
@@ -142,15 +174,7 @@ TEST(ManualRecipes, EveryRunnableConfigurationRunsAndWritesTheLinesShown) {
         SCOPED_TRACE("manual line " + std::to_string(block.line) + ": run=" + name);
         ASSERT_EQ(block.info.front(), "ini");
         ASSERT_EQ(runs.count(name), 0u) << "two runnable configurations named " << name;
-        std::string config = dir.file(name + ".ini"), result = dir.file(name + ".txt");
-        std::string text;
-        for (const std::string& line : block.lines) text += line + "\n";
-        test_util::write_file(config, text);
-        std::string arguments;
-        for (size_t w = 2; w < block.info.size(); ++w) arguments += " " + block.info[w];
-        Outcome& outcome = runs[name];
-        outcome.console = test_util::run_in(
-            examples_dir(), test_util::lite() + " -G0" + arguments + " " + relative(config) + " " + relative(result));
+        Outcome& outcome = runs[name] = run_config(dir, name, config_text(block), run_arguments(block));
         EXPECT_EQ(outcome.console.exit_code, 0) << outcome.console.err;
         EXPECT_NE(outcome.console.out.find("Completed OK."), std::string::npos) << outcome.console.out;
         // A recipe that runs but refuses its genes or drops its fields is broken too, unless
@@ -158,7 +182,6 @@ TEST(ManualRecipes, EveryRunnableConfigurationRunsAndWritesTheLinesShown) {
         if (shown_runtime_errors.count(name) == 0)
             EXPECT_EQ(outcome.console.err.find("Runtime error"), std::string::npos) << outcome.console.err;
         EXPECT_EQ(outcome.console.out.find("Predicate error"), std::string::npos) << outcome.console.out;
-        outcome.result = test_util::read_file(result);
     }
     // The recipes of the manual: a marker convention that found none would pass unseen.
     EXPECT_GE(runs.size(), 6u);
@@ -171,15 +194,58 @@ TEST(ManualRecipes, EveryRunnableConfigurationRunsAndWritesTheLinesShown) {
             SCOPED_TRACE("manual line " + std::to_string(block.line) + ": " + stream + "=" + name);
             auto run = runs.find(name);
             ASSERT_NE(run, runs.end()) << "no runnable configuration named " << name;
-            std::vector<std::string> lines =
-                std::string(stream) == "result" ? split_lines(run->second.result)
-                : std::string(stream) == "stdout" ? as_shown(run->second.console.out)
-                                                  : as_shown(run->second.console.err);
-            expect_lines_in_order(block.lines, lines, std::string(stream) + " of " + name);
+            expect_lines_in_order(block.lines, stream_lines(run->second, stream), std::string(stream) + " of " + name);
             ++checked;
         }
     }
     EXPECT_GE(checked, runs.size());
+}
+
+// Variants of runnable configurations that the manual's prose tells about without
+// showing them: the change it describes, and what the prose says the run then gives.
+TEST(ManualRecipes, TheVariantsThatTheTextDescribesGiveWhatItSays) {
+    struct Variant {
+        const char* run;
+        const char* from;             // a text of the configuration ...
+        const char* to;               // ... and what replaces it
+        const char* stream;           // "result", "stdout" or "stderr"
+        std::vector<std::string> lines;  // in order
+        bool same_result;             // the result file is the original run's
+    };
+    const std::vector<Variant> variants = {
+        // The reading cutoff: EVAL= as a SET option reads the matrices up to the default 1e-5.
+        {"rbh", "SET,,,,,,1e-10\tWIT=1\tRANGE=20K\tLAMBDA=1.2", "SET\tWIT=1\tRANGE=20K\tEVAL=1e-10\tLAMBDA=1.2",
+         "stdout", {"Reading gene similarity matrix data/matrix/Dmor.tsv ...    472.0  err=452"}, true},
+        // Without the backcheck the refused pair is the gene's partner.
+        {"backcheck", "INBK\tTpal", "IN\tTpal", "stderr",
+         {"Synteny: 0[2] Dmor1g00240 Dmor1g00180 1[2,40000] Tpal6g00570 Tpal6g00640 - yes"}, false},
+        {"backcheck", "INBK\tTpal", "IN\tTpal", "result", {"Dmor1g00240\tTpal6g00570"}, false},
+        // The IN alone, without the loop that tries the other slot order.
+        {"slot_order",
+         "IN\tTpal\tfound\n; The IN found no triple: does a visit of the loop find one?\nOVER\tTpal\t-NO\nGOTO\tfound\n"
+         "NEXT\n",
+         "IN\tTpal\t-NO\n", "stdout", {"Dmor candidate genes selected: 144"}, false},
+    };
+    std::map<std::string, const Block*> configs;
+    std::vector<Block> blocks = fenced_blocks(manual_text());
+    for (const Block& block : blocks)
+        if (!marker(block, "run").empty()) configs[marker(block, "run")] = &block;
+    test_util::TempDir dir;
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(std::string("run=") + variant.run + ", with '" + variant.to + "'");
+        auto config = configs.find(variant.run);
+        ASSERT_NE(config, configs.end()) << "no runnable configuration named " << variant.run;
+        std::string text = config_text(*config->second);
+        size_t at = text.find(variant.from);
+        ASSERT_NE(at, std::string::npos) << "the configuration no longer holds '" << variant.from << "'";
+        std::string arguments = run_arguments(*config->second);
+        Outcome outcome = run_config(dir, "variant", text.substr(0, at) + variant.to +
+                                     text.substr(at + std::string(variant.from).size()), arguments);
+        EXPECT_EQ(outcome.console.exit_code, 0) << outcome.console.err;
+        expect_lines_in_order(variant.lines, stream_lines(outcome, variant.stream), variant.stream);
+        if (variant.same_result)
+            EXPECT_EQ(outcome.result, run_config(dir, "original", text, arguments).result);
+    }
 }
 
 TEST(ManualRecipes, TheUsageTextShownIsTheProgramsOwn) {

@@ -76,4 +76,32 @@ TEST(E2eRun, ProgressLineOnTheErrorStream) {
         << result.err;
 }
 
+// A UTF-8 byte-order mark at the start of the configuration or of any data
+// file changes nothing: in every mode the result file and the console are
+// those of the run without it.
+TEST(E2eRun, ByteOrderMarkAtTheStartOfAnyFile) {
+    const std::string mark = "\xEF\xBB\xBF";
+    auto without_time = [](const std::string& out) {
+        return std::regex_replace(out, std::regex("[0-9]+s: Completed OK"), "s: Completed OK");
+    };
+    for (const char* name : {"standard", "pairwise", "clusters", "orthogroups", "matrix_both_ways", "matrix_forward"}) {
+        const FixtureRun& run = run_fixture::find(name);
+        Folder plain;
+        const test_util::RunResult expected = test_util::run_in(plain.path(), run_fixture::command(test_util::lite(), run));
+        ASSERT_EQ(expected.exit_code, 0) << name;
+        for (const auto& entry : std::filesystem::directory_iterator(plain.path())) {
+            const std::string file = entry.path().filename().string();
+            if (file.rfind("expected_", 0) == 0 || file == "result.txt") continue;
+            SCOPED_TRACE(std::string(name) + ": " + file);
+            Folder marked;
+            test_util::write_file(marked.dir.file(file), mark + test_util::read_file(marked.dir.file(file)));
+            const test_util::RunResult got = test_util::run_in(marked.path(), run_fixture::command(test_util::lite(), run));
+            EXPECT_EQ(got.exit_code, 0) << got.err;
+            EXPECT_EQ(marked.result(), plain.result());
+            EXPECT_EQ(without_time(got.out), without_time(expected.out));
+            EXPECT_EQ(got.err, expected.err);
+        }
+    }
+}
+
 }  // namespace

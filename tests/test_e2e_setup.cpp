@@ -2,6 +2,10 @@
 // the console report up to the data reading.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
+#include "test_e2e_run_common.h"
 #include "test_util.h"
 
 namespace {
@@ -128,6 +132,74 @@ TEST(E2eSetup, JobOfSeveralProcessesReportsOnce) {
     EXPECT_NE(bad.err.find("No [mode] section in line 2\nConfig file error.\n"), std::string::npos)
         << bad.err;
     EXPECT_EQ(bad.err.find("Config file error.", bad.err.find("Config file error.") + 1), std::string::npos);
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> folder_files(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && !entry.is_symlink())
+            files[std::filesystem::relative(entry.path(), folder).string()] = test_util::read_file(entry.path());
+    return files;
+}
+
+// A result file that names an input of the run, in any spelling, ends the run
+// before it is opened: exit code 3, one line naming both, every file as it was.
+// A file the run does not read may be the result file.
+void check_inputs_kept(const std::string& program) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* config;
+        const char* result;  // as given on the command line
+        const char* input;   // as the run names it; empty: no input, the run completes
+        void (*prepare)(const fs::path& folder);
+    };
+    const Case cases[] = {
+        {"h_standard.ini", "h_standard.ini", "h_standard.ini", nullptr},
+        {"h_standard.ini", "./h_standard.ini", "h_standard.ini", nullptr},
+        {"h_standard.ini", "info_B.txt", "info_B.txt", nullptr},
+        {"h_standard.ini", "sub/../hom_A.txt", "hom_A.txt",
+         [](const fs::path& folder) { fs::create_directory(folder / "sub"); }},
+        {"h_standard.ini", "linked.txt", "par_B.txt",
+         [](const fs::path& folder) { fs::create_symlink("par_B.txt", folder / "linked.txt"); }},
+        {"c_standard.ini", "hard.txt", "clusters.txt",
+         [](const fs::path& folder) { fs::create_hard_link(folder / "clusters.txt", folder / "hard.txt"); }},
+        {"q_standard.ini", "orthogroups.txt", "orthogroups.txt", nullptr},
+        {"a_standard.ini", "mat_B.txt", "mat_B.txt", nullptr},
+        {"none_standard.ini", "pair_A_B.txt", "pair_A_B.txt", nullptr},
+        // Only the reversed name exists: the reader opens that one.
+        {"none_standard.ini", "pair_B_A.txt", "pair_B_A.txt",
+         [](const fs::path& folder) { fs::rename(folder / "pair_A_B.txt", folder / "pair_B_A.txt"); }},
+        // A result created under the name the reader tries first would be read in its place.
+        {"none_standard.ini", "pair_A_B.txt", "pair_A_B.txt",
+         [](const fs::path& folder) { fs::rename(folder / "pair_A_B.txt", folder / "pair_B_A.txt"); }},
+        // C is in no search: its gene table is not read.
+        {"h_standard.ini", "info_C.txt", "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.config) + " " + c.result);
+        run_fixture::Folder folder;
+        if (c.prepare != nullptr) c.prepare(folder.dir.path);
+        const auto before = folder_files(folder.path());
+        auto run = run_in(folder.path(), program + " -G0 " + c.config + " " + c.result);
+        if (*c.input == '\0') {
+            EXPECT_EQ(run.exit_code, 0) << run.err;
+            continue;
+        }
+        EXPECT_EQ(run.exit_code, 3);
+        const std::string message =
+            std::string("Result file ") + c.result + " would overwrite the input file " + c.input + "\n";
+        EXPECT_EQ(run_fixture::count_of(run.err, message), 1u) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(folder_files(folder.path()) == before);
+    }
+}
+
+TEST(E2eSetup, ResultFileThatNamesAnInputEndsTheRun) { check_inputs_kept(test_util::lite()); }
+
+TEST(E2eSetup, ResultFileThatNamesAnInputEndsEveryProcess) {
+    REQUIRE_MPI();
+    check_inputs_kept(test_util::mpirun(2));
 }
 
 }  // namespace

@@ -230,6 +230,41 @@ TEST(LineReader, LinesOfAnyLengthAndTheLastLine) {
     EXPECT_FALSE(reader.open("/nonexistent/folder/file"));
 }
 
+// A UTF-8 byte-order mark at the very start of a file is no part of its first
+// line; anywhere else, and a mark that is not whole, stays.
+TEST(LineReader, ByteOrderMarkOnlyAtTheStart) {
+    const std::string mark = "\xEF\xBB\xBF";
+    struct Case {
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {mark + "a\tb\r\nc\n", {"a\tb\r", "c"}},
+        {mark, {}},
+        {mark + "\n", {""}},
+        {mark + "last", {"last"}},
+        {mark + mark + "x\n", {mark + "x"}},
+        {"a\n" + mark + "b\n", {"a", mark + "b"}},
+        {"\xEF\xBB", {"\xEF\xBB"}},
+        {"\xEF\xBB\n", {"\xEF\xBB"}},
+        {mark + std::string(70000, 'z') + "\ny\n", {std::string(70000, 'z'), "y"}},
+    };
+    for (const Case& c : cases) {
+        test_util::TempDir dir;
+        test_util::write_file(dir.file("f"), c.text);
+        LineReader reader;
+        ASSERT_TRUE(reader.open(dir.file("f")));
+        std::vector<std::string> lines;
+        for (std::string line; reader.next(line);) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines) << c.text.substr(0, 20);
+        // Opened again, the reader looks for the mark again.
+        ASSERT_TRUE(reader.open(dir.file("f")));
+        std::string first;
+        EXPECT_EQ(reader.next(first), !c.lines.empty());
+        if (!c.lines.empty()) EXPECT_EQ(first, c.lines.front());
+    }
+}
+
 // Runs parse_command_line on a fresh settings record.
 int parse(std::vector<std::string> words, std::string* config = nullptr, std::string* result = nullptr) {
     reset_settings();

@@ -325,6 +325,30 @@ TEST(Interpreter, RepeatCursorFollowsTheAdds) {
     EXPECT_EQ(evaluation.repeat_cursor, 0u);
 }
 
+// An evaluation ended as endless leaves an empty result, whatever the previous
+// one left: in repeat mode the next evaluation then runs as after an empty
+// result, and reads nothing of the loop's groups.
+TEST(Interpreter, EndlessLoopLeavesAnEmptyResult) {
+    Genome genome = basic_genome();
+    settings.repeat_mode = 1;
+    settings.trace_all = true;
+    // IN B, then ADD of the reference gene and a GOTO back to the ADD for ever.
+    make_predicate(1000, {make_op(OP_IN, B, 2, 2), make_op(OP_ADD, 0, 3, 3), make_op(OP_GOTO, 0, 2, 2)});
+    auto evaluate = [&](std::vector<Group>& result) {
+        Captured streams;
+        EXPECT_FALSE(evaluate_predicate(genome.x, result));
+        EXPECT_TRUE(result.empty());
+        return streams.err.str();
+    };
+    std::vector<Group> result;
+    const std::string from_empty = evaluate(result);
+    EXPECT_NE(from_empty.find("Runtime error: endless loop at term 3\n"), std::string::npos);
+    std::vector<Group> long_result(40);
+    for (Group& group : long_result) group = group0;
+    evaluate(long_result);
+    EXPECT_EQ(evaluate(long_result), from_empty);
+}
+
 // A loop whose only change is a counter that grows without end comes back to
 // an earlier state once the counter passes every witness compared with it;
 // the count of turns before the message depends on that largest witness.

@@ -1,10 +1,15 @@
 // The heading line and the result blocks, from in-memory genomes and
 // hand-made groups.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <climits>
+#include <csignal>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "driver/driver.h"
 #include "test_util.h"
@@ -176,6 +181,24 @@ TEST(ResultBlock, StandardFormEdgeCases) {
     }
 }
 
+// A group has three gene slots, so a larger witness count still gives three
+// block lines, and the closing line counts three.
+TEST(ResultBlock, AtMostThreeBlockLines) {
+    for (int32_t count : {4, 1000000, INT32_MAX}) {
+        SCOPED_TRACE(count);
+        Genomes g;
+        g.add(0, {2, 1});
+        settings.output_closing_line = true;
+        settings.output_id_columns = true;
+        write_result_block(g.a[0], {group_of(count, g.a[0], g.a[1], g.a[2])});
+        EXPECT_EQ(g.contents(),
+                  "a1\tpa1\ta1\t0\n"
+                  "a2\tpa2\ta1\t1\n"
+                  "a3\tpa3\ta1\t2\n"
+                  "\t\ta1\t3\n");
+    }
+}
+
 TEST(ResultBlock, PathWithoutAdd) {
     Genomes g;
     settings.output_closing_line = true;
@@ -211,6 +234,49 @@ TEST(ResultFile, LostWriteEndsWithExitCode3) {
     settings.result_file.open("/dev/full");
     result_name = "/dev/full";
     EXPECT_EXIT(write_heading(), testing::ExitedWithCode(3), "^Can't write /dev/full\n$");
+}
+
+// A write that fails leaves no part of its block in the file: the file ends
+// with the last block written whole, whether the write was lost or memory ran
+// out while a block was on its way.
+TEST(ResultFile, FailureLeavesWholeBlocks) {
+    std::string whole = "gene\tprot\n";  // the heading and seven blocks
+    for (int k = 0; k < 7; ++k) whole += "a1\tpa1\n";
+    {
+        Genomes g;
+        g.add(0, {2, 1});
+        EXPECT_EXIT(
+            {
+                // A file-size limit one byte beyond the seventh block (and beyond the
+                // message, which goes to a file of the test): the eighth crosses it.
+                std::signal(SIGXFSZ, SIG_IGN);
+                rlimit limit;
+                limit.rlim_cur = limit.rlim_max = whole.size() + 1;
+                setrlimit(RLIMIT_FSIZE, &limit);
+                write_heading();
+                for (int k = 0; k < 8; ++k) write_result_block(g.a[0], {group_of(1, g.a[0])});
+            },
+            testing::ExitedWithCode(3), "^Can't write .*result.txt\n$");
+        EXPECT_EQ(g.contents(), whole);
+    }
+    {
+        Genomes g;
+        g.add(0, {2, 1});
+        EXPECT_EXIT(
+            {
+                install_out_of_memory_handler();
+                write_heading();
+                for (int k = 0; k < 7; ++k) write_result_block(g.a[0], {group_of(1, g.a[0])});
+                // Part of a block that reached the file when memory ran out.
+                settings.result_file << "a2\tp";
+                settings.result_file.flush();
+                note_phase("evaluating ", "a2");
+                // What operator new does when the allocation fails.
+                std::get_new_handler()();
+            },
+            testing::ExitedWithCode(4), "^Out of memory while evaluating a2\n$");
+        EXPECT_EQ(g.contents(), whole);
+    }
 }
 
 }  // namespace
