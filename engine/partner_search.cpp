@@ -102,13 +102,13 @@ struct Search {
     Gene* held[3];
     bool resume[3];   // the slot's resume rule still applies in this call
     int32_t built_for[3];  // species the slot's candidate list was built for, -1 for none
-    // Only the slot-0 partners are walked, to learn whether they all lie on
-    // contigs of one species (a group above three genes, whose search can find
-    // nothing); the last such contig met.
+    // Only the slot-0 links are walked, to learn whether their partners all
+    // lie on contigs of one species (a group above three genes, whose search
+    // can find nothing); the last such contig met.
     bool partners_only = false;
     uint32_t contig_of_one_species = no_contig;
     // What the walk met: a slot-0 partner that reached its neighbours; a pair of
-    // slot-0 and slot-1 partners that passed the span test; a partner on a
+    // slot-0 and slot-1 partners that passed the span test; a slot-0 link to a
     // contig of genes of several species (partners_only); a line it wrote.
     bool partner_met = false;
     bool pair_met = false;
@@ -519,8 +519,8 @@ bool search_partner_group(int32_t kind, int32_t target, int32_t range, int32_t d
 
     // A group above three genes is never collinear, so its search finds
     // nothing; without its trace it writes nothing either, unless a partner's
-    // contig holds genes of another species (the internal errors). Its slot-0
-    // partners tell which, whatever the neighbours.
+    // contig holds genes of another species (the internal errors). The slot-0
+    // links tell which, whatever the neighbours.
     if (skip_failing_searches && source.gene_count > 3) {
         Search probe = new_search(source, destination, range, direction);
         if (!probe.tracing) {
