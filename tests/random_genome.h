@@ -17,6 +17,28 @@ namespace random_genome {
 
 using namespace genome_fixture;
 
+// Genes of the species on contigs c (one) or c0, c1 ... (gene k on contig k
+// modulo contigs), named in an order unrelated to their positions: starts
+// below extent, up to longest + 50 long, one in seven with start above end,
+// on either strand.
+inline std::vector<Gene*> random_genes(std::mt19937& random, int32_t species, int count, int contigs,
+                                       int32_t extent, int32_t longest) {
+    std::vector<int> names(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) names[static_cast<size_t>(k)] = k;
+    std::shuffle(names.begin(), names.end(), random);
+    std::vector<Gene*> made;
+    for (int k = 0; k < count; ++k) {
+        int32_t start = static_cast<int32_t>(random() % static_cast<unsigned>(extent));
+        int32_t end = start + 50 + static_cast<int32_t>(random() % static_cast<unsigned>(longest));
+        if (random() % 7 == 0) std::swap(start, end);
+        std::string name =
+            std::string(1, static_cast<char>('a' + species)) + std::to_string(100 + names[static_cast<size_t>(k)]);
+        std::string contig = contigs == 1 ? "c" : "c" + std::to_string(k % contigs);
+        made.push_back(gene(species, contig, name, start, end, random() % 2 == 0 ? 1 : -1));
+    }
+    return made;
+}
+
 // One contig per species (A, B, C) of 40 genes, named in an order unrelated
 // to their positions, some with start above end, some overlapping; each A gene
 // links to one or two B genes, each B gene to a C gene. With scores, the links
@@ -24,20 +46,8 @@ using namespace genome_fixture;
 inline std::vector<Gene*> make(std::mt19937& random, bool scores = false) {
     make_species({"A", "B", "C"});
     std::vector<std::vector<Gene*>> genes(3);
-    for (int32_t species = 0; species < 3; ++species) {
-        std::vector<int> names(40);
-        for (int k = 0; k < 40; ++k) names[static_cast<size_t>(k)] = k;
-        std::shuffle(names.begin(), names.end(), random);
-        for (int k = 0; k < 40; ++k) {
-            int32_t start = static_cast<int32_t>(random() % 20000);
-            int32_t end = start + 50 + static_cast<int32_t>(random() % 3000);
-            if (random() % 7 == 0) std::swap(start, end);
-            std::string name = std::string(1, static_cast<char>('a' + species)) +
-                               std::to_string(100 + names[static_cast<size_t>(k)]);
-            genes[static_cast<size_t>(species)].push_back(
-                gene(species, "c", name, start, end, random() % 2 == 0 ? 1 : -1));
-        }
-    }
+    for (int32_t species = 0; species < 3; ++species)
+        genes[static_cast<size_t>(species)] = random_genes(random, species, 40, 1, 20000, 3000);
     auto connect = [&](Gene* a, Gene* b) {
         if (!scores) {
             link(a, b);
@@ -74,18 +84,8 @@ inline std::vector<Gene*> make_mixed(std::mt19937& random, bool scores = false) 
     }
     std::vector<std::vector<std::vector<Gene*>>> genes(4, std::vector<std::vector<Gene*>>(3));
     for (int32_t species = 0; species < 4; ++species) {
-        std::vector<int> names(42);
-        for (int k = 0; k < 42; ++k) names[static_cast<size_t>(k)] = k;
-        std::shuffle(names.begin(), names.end(), random);
-        for (int k = 0; k < 42; ++k) {
-            int32_t start = static_cast<int32_t>(random() % 12000);
-            int32_t end = start + 50 + static_cast<int32_t>(random() % 1500);
-            if (random() % 7 == 0) std::swap(start, end);
-            std::string name = std::string(1, static_cast<char>('a' + species)) +
-                               std::to_string(100 + names[static_cast<size_t>(k)]);
-            genes[static_cast<size_t>(species)][static_cast<size_t>(k % 3)].push_back(
-                gene(species, "c" + std::to_string(k % 3), name, start, end, random() % 2 == 0 ? 1 : -1));
-        }
+        std::vector<Gene*> made = random_genes(random, species, 42, 3, 12000, 1500);
+        for (size_t k = 0; k < made.size(); ++k) genes[static_cast<size_t>(species)][k % 3].push_back(made[k]);
     }
     auto connect = [&](Gene* a, Gene* b) {
         if (a == b || find_link(a, b) != nullptr) return;
