@@ -236,17 +236,25 @@ void reset_link_memo() {
     memo_second = nullptr;
 }
 
+uint32_t next_contig_number() {
+    // A process makes far fewer than 2^32 contigs, so a number is never drawn twice.
+    static uint32_t next = 0;
+    return next++;
+}
+
 void index_contig(Contig& contig) {
     PositionIndex& index = contig.positions;
     index.by_low.clear();
     index.by_name.clear();
     index.widest = 0;
+    index.one_species = true;
     index.by_low.reserve(contig.genes.size());
     index.by_name.reserve(contig.genes.size());
     for (auto& [gene_name, gene] : contig.genes) {
         const int64_t low = std::min<int64_t>(gene.start, gene.end);
         const int64_t high = std::max<int64_t>(gene.start, gene.end);
         index.widest = std::max(index.widest, high - low);
+        if (gene.species != contig.genes.begin()->second.species) index.one_species = false;
         index.by_low.push_back({low, static_cast<uint32_t>(index.by_name.size())});
         index.by_name.push_back(&gene);
     }

@@ -34,16 +34,20 @@ private:
     uint32_t count_ = 0;
 };
 
-// A link from the gene that holds it to a partner gene.
+// A link from the gene that holds it to a partner gene. It keeps the number
+// of the partner's contig, which the searches test first, so that a partner
+// on another contig is turned away without a load of its record; the number
+// fills what was padding after the three floats.
 struct HomologLink {
     Gene* partner;
     double e_value;
     float score;
     float rank;
     float back_rank;
+    uint32_t partner_contig;  // the number of the partner's contig, no_contig for none
 
-    HomologLink(Gene* partner, double e_value, float score, float rank, float back_rank)
-        : partner(partner), e_value(e_value), score(score), rank(rank), back_rank(back_rank) {}
+    // Takes the number of the partner's contig, which does not change afterwards.
+    HomologLink(Gene* partner, double e_value, float score, float rank, float back_rank);
 };
 
 // Values of the links made from pair-type evidence.
@@ -111,14 +115,45 @@ struct PositionIndex {
     std::vector<Entry> by_low;  // ascending low, then rank
     std::vector<Gene*> by_name;  // the genes in name order
     int64_t widest = 0;          // largest difference of end and start of any gene
+    bool one_species = true;     // every gene of the contig is of the same species
 };
+
+// The contig number of a partner gene without a contig.
+constexpr uint32_t no_contig = UINT32_MAX;
+// The next number of a contig being made.
+uint32_t next_contig_number();
 
 struct Contig {
     std::string name;
     std::map<std::string, Gene> genes;  // byte order of the gene names
     bool trace = false;
     PositionIndex positions;  // built by index_positions once the genes are read
+    // A number of its own, which the links to its genes keep: every contig
+    // made, a copy too, draws the next one, so that two contigs alive never
+    // share one.
+    uint32_t number = next_contig_number();
+
+    Contig() = default;
+    Contig(const Contig& other)
+        : name(other.name), genes(other.genes), trace(other.trace), positions(other.positions) {}
+    Contig& operator=(const Contig& other) {
+        name = other.name;
+        genes = other.genes;
+        trace = other.trace;
+        positions = other.positions;
+        return *this;
+    }
 };
+
+static_assert(sizeof(void*) != 8 || sizeof(HomologLink) == 32, "a link of a 64-bit program fills 32 bytes");
+
+inline HomologLink::HomologLink(Gene* partner, double e_value, float score, float rank, float back_rank)
+    : partner(partner),
+      e_value(e_value),
+      score(score),
+      rank(rank),
+      back_rank(back_rank),
+      partner_contig(partner != nullptr && partner->contig != nullptr ? partner->contig->number : no_contig) {}
 
 struct Species {
     std::string name;
@@ -186,7 +221,7 @@ void release_unused_room(Gene* gene);
 void rebuild_link_index(Gene* gene);
 
 // Builds the position index of one contig, or of every contig of every species;
-// the genes and their coordinates must not change afterwards.
+// the genes, their coordinates and their species must not change afterwards.
 void index_contig(Contig& contig);
 void index_positions();
 

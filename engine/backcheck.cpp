@@ -19,7 +19,7 @@ Group alternative;
 bool passes_neighbour_link(const Operator& op, int32_t slot, const HomologLink& link, const Gene& neighbour,
                            float neighbour_best, const Contig* contig, int32_t partner_species) {
     if (link.rank > op.rank || link.score < op.score || link.e_value > op.e_value) return false;
-    if (link.partner->contig != contig) return false;
+    if (!partner_on(link, *contig)) return false;
     return passes_best_hit_tests(op.bbh_flags, slot, link, neighbour_best, &neighbour, partner_species);
 }
 

@@ -16,6 +16,8 @@ bool search(const SearchFrame& frame) {
     return found;
 }
 
+bool later_searches_fail(FailureReach reach) { return !evaluation.tracing && failure_reach() >= reach; }
+
 bool too_wide(const SearchFrame& frame, bool may_write) {
     bool exceeded = span_exceeded(frame.source, frame.limit, frame.direction);
     if (may_write && evaluation.tracing && (!exceeded || settings.trace_source_spans))
@@ -115,6 +117,7 @@ bool configuration_search(const SearchFrame& frame) {
             if (too_wide(frame, true)) continue;
             load_slot_limits(source, 2);
             if (search(frame)) return true;
+            if (later_searches_fail(FailureReach::any_slot2)) break;
         }
         leave_last_candidate(frame);
         return false;
@@ -125,26 +128,28 @@ bool configuration_search(const SearchFrame& frame) {
         source.genes[1] = near[one];
         if (too_wide(frame, count == 2)) continue;
         load_slot_limits(source, 1);
-        if (count == 2) {
-            source.genes[2] = nullptr;
-            evaluation.search_case = 3;
+        if (count == 2 || slot2_held) {
+            if (count == 2) source.genes[2] = nullptr;
+            evaluation.search_case = count == 2 ? 3 : 2;
             if (search(frame)) return true;
-            continue;
-        }
-        if (slot2_held) {
-            evaluation.search_case = 2;
-            if (search(frame)) return true;
+            if (later_searches_fail(FailureReach::any_neighbours)) break;
             continue;
         }
         evaluation.search_case = 1;
+        bool rest_fails = false;
         for (size_t two = one + 1; two < near.size(); ++two) {
             if (near[two] == first) continue;
             source.genes[2] = near[two];
             if (too_wide(frame, true)) continue;
             load_slot_limits(source, 2);
             if (search(frame)) return true;
+            if (later_searches_fail(FailureReach::any_slot2)) {
+                rest_fails = later_searches_fail(FailureReach::any_neighbours);
+                break;
+            }
         }
         source.genes[2] = nullptr;
+        if (rest_fails) break;
     }
     source.genes[1] = nullptr;
     return false;

@@ -39,14 +39,37 @@ const std::vector<HomologLink>& links_toward(const Gene& gene, int32_t species);
 bool passes_best_hit_tests(int32_t flags, int32_t slot, const HomologLink& link, float forward_best,
                            const Gene* own, int32_t back_species);
 
+// On by default; the tests turn it off to run the plain path, where the
+// candidate checks read the contig from the partner's own record.
+extern bool link_contigs;
+// True when the link's partner lies on the contig.
+inline bool partner_on(const HomologLink& link, const Contig& contig) {
+    return link_contigs ? link.partner_contig == contig.number : link.partner->contig == &contig;
+}
+
 // Searches the partner group of the source group of the kind (0, 1: group0
 // into group1; 2, 3: group2 into group3; odd kinds with the backcheck).
 bool find_partner_group(int32_t kind, int32_t target, int32_t range, int32_t direction);
 bool backcheck_group(int32_t kind, int32_t range);
+
+// Which other searches the failure of the last find_partner_group call
+// reaches: those that differ from it only in the source's slot-2 gene and its
+// best-hit flags (any_slot2), or only in the genes and flags of slots 1 and 2
+// (any_neighbours), fail as well and write nothing. A search that met no
+// slot-0 partner reaches any neighbours, and so does that of a group above
+// three genes that writes nothing; one that met no slot-0 and slot-1 pair
+// within the span reaches any slot-2 gene. this_search after a search that
+// found a group, wrote a line, or met a pair.
+enum class FailureReach { this_search, any_slot2, any_neighbours };
+FailureReach failure_reach();
 // From start to stop (the span of an evaluation, when the genomes do not
-// change) the partner search keeps the candidate lists it built for later calls.
-// The switch is on by default; the tests turn it off to run the plain path.
+// change) the partner search keeps the candidate lists it built for later
+// calls (candidate_reuse), and the last failure that reaches other searches
+// (skip_failing_searches), which a later call with the same inputs returns
+// at once. Both switches are on by default; the tests turn them off to run
+// the plain path, where failure_reach is always this_search.
 extern bool candidate_reuse;
+extern bool skip_failing_searches;
 void start_candidate_reuse();
 void stop_candidate_reuse();
 

@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 
 Group group0, group1, group2, group3;
+bool link_contigs = true;
 
 void reset_group(Group& group) {
     group.gene_count = 0;

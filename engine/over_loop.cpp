@@ -36,8 +36,11 @@ struct OverWalk {
     uint32_t next(uint32_t rank) const { return window == nullptr ? rank : next_in_window(*window, rank, end()); }
 };
 
-// Slot-2 candidates of the OVER loop, resumed at slot2_cursor.
-bool over_slot2_loop(const SearchFrame& frame, const OverWalk& walk, int32_t search_case) {
+// Slot-2 candidates of the OVER loop, resumed at slot2_cursor. After a
+// failed search whose failure reaches every later slot-2 gene, the loop ends
+// where the walk over them would end; rest_fails tells that the failure
+// reaches every later slot-1 gene too.
+bool over_slot2_loop(const SearchFrame& frame, const OverWalk& walk, int32_t search_case, bool& rest_fails) {
     Evaluation& state = evaluation;
     Group& source = frame.source;
     while (true) {
@@ -60,12 +63,18 @@ bool over_slot2_loop(const SearchFrame& frame, const OverWalk& walk, int32_t sea
         load_slot_limits(source, 2);
         state.search_case = search_case;
         if (search(frame)) return true;
+        if (later_searches_fail(FailureReach::any_slot2)) {
+            rest_fails = later_searches_fail(FailureReach::any_neighbours);
+            state.slot2_cursor = walk.end();
+            continue;
+        }
         ++state.slot2_cursor;
     }
 }
 
 // Slot-1 candidates of the OVER loop, resumed at slot1_cursor; every ordered
-// pair of neighbours is tried in case 1.
+// pair of neighbours is tried in case 1. After a failed search whose failure
+// reaches every later configuration, the cursors jump to the end.
 bool over_slot1_loop(const SearchFrame& frame, const OverWalk& walk, bool slot2_held) {
     Evaluation& state = evaluation;
     Group& source = frame.source;
@@ -88,17 +97,22 @@ bool over_slot1_loop(const SearchFrame& frame, const OverWalk& walk, bool slot2_
                 load_slot_limits(source, 1);
             }
         }
+        bool rest_fails = false;
         if (tried) {
-            if (count == 2) {
-                source.genes[2] = nullptr;
-                state.search_case = 3;
+            if (count == 2 || slot2_held) {
+                if (count == 2) source.genes[2] = nullptr;
+                state.search_case = count == 2 ? 3 : 2;
                 if (search(frame)) return true;
-            } else if (slot2_held) {
-                state.search_case = 2;
-                if (search(frame)) return true;
-            } else if (over_slot2_loop(frame, walk, 1)) {
+                rest_fails = later_searches_fail(FailureReach::any_neighbours);
+            } else if (over_slot2_loop(frame, walk, 1, rest_fails)) {
                 return true;
             }
+        }
+        if (rest_fails) {
+            // Every position from here to the end counts as passed.
+            state.over_position += static_cast<int32_t>(walk.end() - state.slot1_cursor);
+            state.slot1_cursor = walk.end();
+            continue;
         }
         ++state.slot1_cursor;
         ++state.over_position;
@@ -153,7 +167,8 @@ int32_t run_over(const Operator& op) {
         state.search_case = 5;
         found = search(frame);
     } else if (slot1_held) {
-        found = over_slot2_loop(frame, walk, 4);
+        bool rest_fails = false;
+        found = over_slot2_loop(frame, walk, 4, rest_fails);
     } else {
         found = over_slot1_loop(frame, walk, slot2_held);
     }

@@ -84,8 +84,11 @@ CandidateList candidates[3];
 // The evaluation running, or 0: while one runs the genomes do not change, so
 // a list built for one search serves the searches that follow in it (every
 // neighbour configuration and every OVER visit searches from the same genes).
+// evaluation_running is 0 also while the lists are not reused; failures_known_in
+// is 0 while no failure is remembered.
 uint64_t evaluations_started = 0;
 uint64_t evaluation_running = 0;
+uint64_t failures_known_in = 0;
 Group working;
 
 // Everything one call of the search works with.
@@ -99,6 +102,18 @@ struct Search {
     Gene* held[3];
     bool resume[3];   // the slot's resume rule still applies in this call
     int32_t built_for[3];  // species the slot's candidate list was built for, -1 for none
+    // Only the slot-0 links are walked, to learn whether their partners all
+    // lie on contigs of one species (a group above three genes, whose search
+    // can find nothing); the last such contig met.
+    bool partners_only = false;
+    uint32_t contig_of_one_species = no_contig;
+    // What the walk met: a slot-0 partner that reached its neighbours; a pair of
+    // slot-0 and slot-1 partners that passed the span test; a slot-0 link to a
+    // contig of genes of several species (partners_only); a line it wrote.
+    bool partner_met = false;
+    bool pair_met = false;
+    bool mixed_contig = false;
+    bool wrote = false;
 };
 
 // The place of the last link to the partner in the expanded list built so
@@ -287,7 +302,8 @@ PlaceWalk neighbour_walk(const Search& search, int32_t slot, const Gene& p, size
     return walk;
 }
 
-void report_other_species(const Gene& p, const Gene& q) {
+void report_other_species(Search& search, const Gene& p, const Gene& q) {
+    search.wrote = true;
     std::cout << '\n';
     if (settings.process_count > 1) std::cout << '[' << settings.process_rank << "] ";
     std::cout << "Internal error: genes " << p.name << ", " << q.name << " of diff. spp. " << p.species << ','
@@ -303,9 +319,11 @@ void report_other_species(const Gene& p, const Gene& q) {
     std::exit(4);
 }
 
-void trace_partner_span(const Search& search, bool exceeded) {
-    if (search.tracing && (!exceeded || settings.trace_partner_spans))
+void trace_partner_span(Search& search, bool exceeded) {
+    if (search.tracing && (!exceeded || settings.trace_partner_spans)) {
+        search.wrote = true;
         trace_span_line(1, working, search.range, exceeded);
+    }
 }
 
 // Outcome of the neighbour search for one partner P.
@@ -316,6 +334,7 @@ Neighbours search_neighbours(Search& search, int32_t species) {
     const Group& source = search.source;
     const int32_t count = working.gene_count;
     Gene* p = working.genes[0];
+    const Contig& contig = *p->contig;
     build_candidates(search, 1, species);
     const std::vector<HomologLink>& list1 = *candidates[1].links;
     static std::vector<uint32_t> places1, places2;  // searches do not nest
@@ -323,13 +342,14 @@ Neighbours search_neighbours(Search& search, int32_t species) {
     for (size_t index1; walk1.next(index1);) {
         const HomologLink& link1 = list1[index1];
         Gene* q = link1.partner;
-        if (q->contig != p->contig || q == p || !passes_link_test(search, 1, link1)) continue;
+        if (!partner_on(link1, contig) || q == p || !passes_link_test(search, 1, link1)) continue;
         working.genes[1] = q;
         if (count != 2) working.genes[2] = nullptr;
-        if (q->species != p->species) report_other_species(*p, *q);
+        if (q->species != p->species) report_other_species(search, *p, *q);
         bool exceeded = span_exceeded(working, search.range, search.direction);
         if (count == 2) trace_partner_span(search, exceeded);
         if (exceeded) continue;
+        search.pair_met = true;
         if (count == 2) {
             working.genes[2] = nullptr;
             if (is_collinear(source, working) && !stands_earlier(search, 1, index1)) return Neighbours::found;
@@ -343,7 +363,7 @@ Neighbours search_neighbours(Search& search, int32_t species) {
         for (size_t index2; walk2.next(index2);) {
             const HomologLink& link2 = list2[index2];
             Gene* r = link2.partner;
-            if (r->contig != p->contig || r == p || r == q || !passes_link_test(search, 2, link2)) continue;
+            if (!partner_on(link2, contig) || r == p || r == q || !passes_link_test(search, 2, link2)) continue;
             working.genes[2] = r;
             if (r->species != p->species) fail_other_species(*p, *r);
             exceeded = span_exceeded(working, search.range, search.direction);
@@ -369,6 +389,17 @@ bool search_species(Search& search, int32_t species) {
     bool after = count == 1 || (settings.repeat_mode & 1) != 0;
     for (size_t index0 = start_of(search, 0, after); index0 < list0.size(); ++index0) {
         const HomologLink& link0 = list0[index0];
+        if (search.partners_only) {
+            // Every partner from the start counts, whether its link passes or not.
+            if (link0.partner_contig != search.contig_of_one_species) {
+                if (!position_index(*link0.partner->contig).one_species) {
+                    search.mixed_contig = true;
+                    return false;
+                }
+                search.contig_of_one_species = link0.partner_contig;
+            }
+            continue;
+        }
         if (!passes_link_test(search, 0, link0)) continue;
         Gene* p = link0.partner;
         working.genes[0] = p;
@@ -377,6 +408,7 @@ bool search_species(Search& search, int32_t species) {
             working.found_score = link0.score;
         }
         if (static_cast<int64_t>(p->contig->genes.size()) < count) continue;
+        search.partner_met = true;
         if (count == 1) {
             if (stands_earlier(search, 0, index0)) continue;
             assign_group(search.destination, working);
@@ -407,69 +439,176 @@ int32_t next_member_position(const Taxon& taxon, int32_t count, int32_t position
     return -1;
 }
 
-}  // namespace
-
-bool candidate_reuse = true;
-
-void start_candidate_reuse() { evaluation_running = candidate_reuse ? ++evaluations_started : 0; }
-void stop_candidate_reuse() { evaluation_running = 0; }
-
-bool find_partner_group(int32_t kind, int32_t target, int32_t range, int32_t direction) {
-    Group& source = kind < 2 ? group0 : group2;
-    Group& destination = kind < 2 ? group1 : group3;
-    if (source.gene_count != destination.gene_count || source.genes[0] == nullptr) return false;
-    assign_group(working, destination);
-    partner_window.partner = nullptr;
-
+// The species a search starts with, and the taxon whose members follow it.
+struct Target {
     const Taxon* taxon = nullptr;
     int32_t member_count = 0;
+    int32_t species = 0;
+    int32_t position = -1;  // of species among the taxon's members, -1 outside one
+};
+
+// The first species of a search for the target, from the held partner when
+// there is one; false when the search ends at once.
+bool first_species(int32_t target, const Group& destination, Target& first) {
     if (target < 0) {
         size_t index = static_cast<size_t>(-static_cast<int64_t>(target));
         if (index >= settings.taxa.size()) return false;
-        taxon = &settings.taxa[index];
-        member_count = taxon->member_count;
-        if (static_cast<size_t>(member_count) > taxon->members.size())
-            member_count = static_cast<int32_t>(taxon->members.size());
+        first.taxon = &settings.taxa[index];
+        first.member_count = first.taxon->member_count;
+        if (static_cast<size_t>(first.member_count) > first.taxon->members.size())
+            first.member_count = static_cast<int32_t>(first.taxon->members.size());
     }
-
-    int32_t species;
-    int32_t position = -1;
     if (destination.genes[0] != nullptr) {
-        species = destination.genes[0]->species;
+        first.species = destination.genes[0]->species;
     } else if (target >= 0) {
-        species = target;
+        first.species = target;
     } else {
-        if (member_count <= 0) return false;
-        species = taxon->members[0];
-        position = 0;
+        if (first.member_count <= 0) return false;
+        first.species = first.taxon->members[0];
+        first.position = 0;
     }
-    if (species == no_target || species < 0 || species >= static_cast<int32_t>(settings.species.size()))
+    if (first.species == no_target || first.species < 0 ||
+        first.species >= static_cast<int32_t>(settings.species.size()))
         return false;
-    if (taxon != nullptr && position < 0) {
-        for (int32_t member = 0; member < member_count && position < 0; ++member)
-            if (taxon->members[static_cast<size_t>(member)] == species) position = member;
+    if (first.taxon != nullptr && first.position < 0) {
+        for (int32_t member = 0; member < first.member_count && first.position < 0; ++member)
+            if (first.taxon->members[static_cast<size_t>(member)] == first.species) first.position = member;
     }
+    return true;
+}
 
+// The search in the target's species, one after another, until one yields a
+// group that the backcheck (of the forms that make it) accepts.
+bool search_target(Search& search, int32_t kind, Target target) {
+    for (;;) {
+        bool found = search_species(search, target.species);
+        search.resume[0] = false;
+        if (search.mixed_contig) return false;
+        if (found) {
+            if (!(settings.matrix_mode && (kind & 1) != 0) || backcheck_group(kind, search.range)) return true;
+        }
+        if (target.taxon == nullptr || target.position < 0) return false;
+        target.position = next_member_position(*target.taxon, target.member_count, target.position);
+        if (target.position < 0) return false;
+        target.species = target.taxon->members[static_cast<size_t>(target.position)];
+        if (target.species < 0 || target.species >= static_cast<int32_t>(settings.species.size())) return false;
+    }
+}
+
+Search new_search(Group& source, Group& destination, int32_t range, int32_t direction) {
     Gene* x = source.genes[0];
     const int32_t resume = destination.resume_slots;
-    Search search{source, destination, x->species, range, direction,
+    return Search{source, destination, x->species, range, direction,
                   settings.process_count == 1 && (settings.trace_all || x->trace),
                   {destination.genes[0], destination.genes[1], destination.genes[2]},
                   {(resume & 1) != 0 && destination.genes[0] != nullptr,
                    (resume & 2) != 0 && destination.genes[1] != nullptr,
                    (resume & 4) != 0 && destination.genes[2] != nullptr},
                   {-1, -1, -1}};
-
-    for (;;) {
-        bool found = search_species(search, species);
-        search.resume[0] = false;
-        if (found) {
-            if (!(settings.matrix_mode && (kind & 1) != 0) || backcheck_group(kind, range)) return true;
-        }
-        if (taxon == nullptr || position < 0) return false;
-        position = next_member_position(*taxon, member_count, position);
-        if (position < 0) return false;
-        species = taxon->members[static_cast<size_t>(position)];
-        if (species < 0 || species >= static_cast<int32_t>(settings.species.size())) return false;
-    }
 }
+
+// The partner search of the kind; when it fails, reach tells which other
+// searches fail as well without writing a line (see FailureReach).
+bool search_partner_group(int32_t kind, int32_t target, int32_t range, int32_t direction, FailureReach& reach) {
+    Group& source = kind < 2 ? group0 : group2;
+    Group& destination = kind < 2 ? group1 : group3;
+    reach = FailureReach::any_neighbours;
+    if (source.gene_count != destination.gene_count || source.genes[0] == nullptr) return false;
+    Target first;
+    if (!first_species(target, destination, first)) return false;
+
+    // A group above three genes is never collinear, so its search finds
+    // nothing; without its trace it writes nothing either, unless a partner's
+    // contig holds genes of another species (the internal errors). The slot-0
+    // links tell which, whatever the neighbours.
+    if (skip_failing_searches && source.gene_count > 3) {
+        Search probe = new_search(source, destination, range, direction);
+        if (!probe.tracing) {
+            probe.partners_only = true;
+            search_target(probe, kind, first);
+            if (!probe.mixed_contig) return false;
+        }
+    }
+
+    assign_group(working, destination);
+    partner_window.partner = nullptr;
+    Search search = new_search(source, destination, range, direction);
+    bool found = search_target(search, kind, first);
+    if (found || search.wrote || search.pair_met)
+        reach = FailureReach::this_search;
+    else if (search.partner_met)
+        reach = FailureReach::any_slot2;
+    return found;
+}
+
+// The last search that failed without a line and the other searches its
+// failure reaches, remembered for the rest of the evaluation: the genomes and
+// settings do not change within one, and a search reads nothing else but its
+// arguments, its source and its destination (a failed one leaves both as
+// they were).
+struct KnownFailure {
+    uint64_t evaluation = 0;
+    int32_t kind = 0;
+    int32_t target = 0;
+    int32_t range = 0;
+    int32_t direction = 0;
+    Group source{};
+    Group destination{};
+    FailureReach reach = FailureReach::this_search;
+};
+KnownFailure known_failure;
+FailureReach last_reach = FailureReach::this_search;
+
+// Equal groups, but for the genes and best-hit flags of the slots from free_from on.
+bool same_group_but(const Group& a, const Group& b, int32_t free_from) {
+    int32_t ignored = 0;
+    for (int32_t slot = free_from; slot < 3; ++slot) ignored |= slot_flag_mask[slot];
+    for (int32_t slot = 0; slot < free_from; ++slot)
+        if (a.genes[slot] != b.genes[slot]) return false;
+    return a.gene_count == b.gene_count && a.resume_slots == b.resume_slots &&
+           (a.slot_flags & ~ignored) == (b.slot_flags & ~ignored) && a.rank_limit == b.rank_limit &&
+           a.score_limit == b.score_limit && a.found_rank == b.found_rank && a.found_score == b.found_score &&
+           a.evalue_limit == b.evalue_limit;
+}
+
+bool failure_known(int32_t kind, int32_t target, int32_t range, int32_t direction, const Group& source,
+                   const Group& destination) {
+    const KnownFailure& known = known_failure;
+    if (failures_known_in == 0 || known.evaluation != failures_known_in) return false;
+    return known.kind == kind && known.target == target && known.range == range &&
+           known.direction == direction &&
+           same_group_but(known.source, source, known.reach == FailureReach::any_neighbours ? 1 : 2) &&
+           same_group_but(known.destination, destination, 3);
+}
+
+}  // namespace
+
+bool candidate_reuse = true;
+bool skip_failing_searches = true;
+
+void start_candidate_reuse() {
+    ++evaluations_started;
+    evaluation_running = candidate_reuse ? evaluations_started : 0;
+    failures_known_in = skip_failing_searches ? evaluations_started : 0;
+}
+void stop_candidate_reuse() {
+    evaluation_running = 0;
+    failures_known_in = 0;
+}
+
+bool find_partner_group(int32_t kind, int32_t target, int32_t range, int32_t direction) {
+    const Group& source = kind < 2 ? group0 : group2;
+    const Group& destination = kind < 2 ? group1 : group3;
+    if (failure_known(kind, target, range, direction, source, destination)) {
+        last_reach = known_failure.reach;
+        return false;
+    }
+    FailureReach reach;
+    bool found = search_partner_group(kind, target, range, direction, reach);
+    last_reach = found || !skip_failing_searches ? FailureReach::this_search : reach;
+    if (last_reach != FailureReach::this_search && failures_known_in != 0)
+        known_failure = {failures_known_in, kind, target, range, direction, source, destination, reach};
+    return found;
+}
+
+FailureReach failure_reach() { return last_reach; }

@@ -23,6 +23,11 @@ struct SearchFrame {
 
 // The partner search of the source as it stands, with its trace line.
 bool search(const SearchFrame& frame);
+// After a search that failed: true when the searches of the reach that the
+// walk of configurations would make next fail as well, writing nothing, and
+// no trace line asks for the configurations either, so that the walk may skip
+// to what it leaves behind.
+bool later_searches_fail(FailureReach reach);
 // Span test of the source group; with may_write the span line is written
 // when the test passes, or always with trace_source_spans.
 bool too_wide(const SearchFrame& frame, bool may_write);

@@ -119,4 +119,21 @@ TEST(LinkStorage, MatchesPlainListsPerSpecies) {
     }
 }
 
+// A link keeps the number of its partner's contig, which the searches compare
+// in place of the contigs themselves: every contig has a number of its own, a
+// copy too, so that equal numbers mean the same contig.
+TEST(LinkStorage, LinksKeepTheNumberOfTheirPartnersContig) {
+    Contig first, second;
+    Contig copy = first;
+    EXPECT_NE(first.number, second.number);
+    EXPECT_NE(copy.number, first.number);
+    const uint32_t own = copy.number;
+    copy = second;
+    EXPECT_EQ(copy.number, own);
+    Gene on, nowhere;
+    on.contig = &second;
+    EXPECT_EQ(HomologLink(&on, 0.0, 1.0f, 1.0f, 1.0f).partner_contig, second.number);
+    EXPECT_EQ(HomologLink(&nowhere, 0.0, 1.0f, 1.0f, 1.0f).partner_contig, no_contig);
+}
+
 }  // namespace
