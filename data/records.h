@@ -34,20 +34,30 @@ private:
     uint32_t count_ = 0;
 };
 
-// A link from the gene that holds it to a partner gene. It keeps the number
-// of the partner's contig, which the searches test first, so that a partner
-// on another contig is turned away without a load of its record; the number
-// fills what was padding after the three floats.
+// A link of a 64-bit program keeps the number of its partner's contig in what
+// would be padding after the three floats. A 32-bit link has no padding there:
+// it reads the number from the partner's record, so that it stays 24 bytes.
+#if UINTPTR_MAX > UINT32_MAX
+#define VANTREL_LINKS_KEEP_CONTIG 1
+#endif
+
+// A link from the gene that holds it to a partner gene. The searches test the
+// number of the partner's contig first, so that a partner on another contig is
+// turned away without a load of its record.
 struct HomologLink {
     Gene* partner;
     double e_value;
     float score;
     float rank;
     float back_rank;
+#ifdef VANTREL_LINKS_KEEP_CONTIG
     uint32_t partner_contig;  // the number of the partner's contig, no_contig for none
+#endif
 
     // Takes the number of the partner's contig, which does not change afterwards.
     HomologLink(Gene* partner, double e_value, float score, float rank, float back_rank);
+    // The number of the partner's contig, no_contig for none.
+    uint32_t contig_number() const;
 };
 
 // Values of the links made from pair-type evidence.
@@ -146,14 +156,26 @@ struct Contig {
 };
 
 static_assert(sizeof(void*) != 8 || sizeof(HomologLink) == 32, "a link of a 64-bit program fills 32 bytes");
+static_assert(sizeof(void*) != 4 || sizeof(HomologLink) == 24, "a link of a 32-bit program fills 24 bytes");
 
+inline uint32_t contig_number_of(const Gene* partner) {
+    return partner != nullptr && partner->contig != nullptr ? partner->contig->number : no_contig;
+}
+
+#ifdef VANTREL_LINKS_KEEP_CONTIG
 inline HomologLink::HomologLink(Gene* partner, double e_value, float score, float rank, float back_rank)
     : partner(partner),
       e_value(e_value),
       score(score),
       rank(rank),
       back_rank(back_rank),
-      partner_contig(partner != nullptr && partner->contig != nullptr ? partner->contig->number : no_contig) {}
+      partner_contig(contig_number_of(partner)) {}
+inline uint32_t HomologLink::contig_number() const { return partner_contig; }
+#else
+inline HomologLink::HomologLink(Gene* partner, double e_value, float score, float rank, float back_rank)
+    : partner(partner), e_value(e_value), score(score), rank(rank), back_rank(back_rank) {}
+inline uint32_t HomologLink::contig_number() const { return contig_number_of(partner); }
+#endif
 
 struct Species {
     std::string name;

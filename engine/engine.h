@@ -44,7 +44,7 @@ bool passes_best_hit_tests(int32_t flags, int32_t slot, const HomologLink& link,
 extern bool link_contigs;
 // True when the link's partner lies on the contig.
 inline bool partner_on(const HomologLink& link, const Contig& contig) {
-    return link_contigs ? link.partner_contig == contig.number : link.partner->contig == &contig;
+    return link_contigs ? link.contig_number() == contig.number : link.partner->contig == &contig;
 }
 
 // Searches the partner group of the source group of the kind (0, 1: group0

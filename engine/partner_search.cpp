@@ -391,12 +391,12 @@ bool search_species(Search& search, int32_t species) {
         const HomologLink& link0 = list0[index0];
         if (search.partners_only) {
             // Every partner from the start counts, whether its link passes or not.
-            if (link0.partner_contig != search.contig_of_one_species) {
+            if (link0.contig_number() != search.contig_of_one_species) {
                 if (!position_index(*link0.partner->contig).one_species) {
                     search.mixed_contig = true;
                     return false;
                 }
-                search.contig_of_one_species = link0.partner_contig;
+                search.contig_of_one_species = link0.contig_number();
             }
             continue;
         }

@@ -132,8 +132,8 @@ TEST(LinkStorage, LinksKeepTheNumberOfTheirPartnersContig) {
     EXPECT_EQ(copy.number, own);
     Gene on, nowhere;
     on.contig = &second;
-    EXPECT_EQ(HomologLink(&on, 0.0, 1.0f, 1.0f, 1.0f).partner_contig, second.number);
-    EXPECT_EQ(HomologLink(&nowhere, 0.0, 1.0f, 1.0f, 1.0f).partner_contig, no_contig);
+    EXPECT_EQ(HomologLink(&on, 0.0, 1.0f, 1.0f, 1.0f).contig_number(), second.number);
+    EXPECT_EQ(HomologLink(&nowhere, 0.0, 1.0f, 1.0f, 1.0f).contig_number(), no_contig);
 }
 
 }  // namespace
