@@ -10,22 +10,82 @@
 # The rounds are interleaved (round 1 of either side, then round 2 ...), each
 # with three repetitions of every shape; the fastest of all, in processor
 # time, counts.
+#
+# With witness 2 the own-species shape (32 genes all linked to each other)
+# finds its group at the first configuration, so its witness 3 / witness 2
+# ratio sets the walk of witness 3 against almost no work. Whole runs of
+# vantrellite show what a run of that shape costs: one family of 32 genes on
+# either side, and 1,000 such families (each on a contig of its own, 32,000
+# genes) with the worktree alone, whose evaluation of witness 3 took the code
+# before about 2 s a family. Files in bench/data/own32/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 rounds="${SHAPES_ROUNDS:-5}"
 out="$root/bench/out"
 logs="$out/shapes"
 mkdir -p "$logs"
-bash "$root/scripts/install_packages.sh" cmake g++ libbenchmark-dev
+bash "$root/scripts/install_packages.sh" time cmake g++ libbenchmark-dev
 source "$root/bench/common.sh"
 
-for side in $revisions; do build_programs "$side" OFF engine_shapes; done
+for side in $revisions; do build_programs "$side" OFF engine_shapes vantrellite; done
 rm -f "$logs"/*.csv
 for ((round = 1; round <= rounds; round++)); do
   for side in $revisions; do
     "${build_of[$side]}/bench/engine_shapes" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
       --benchmark_color=false --benchmark_out="$logs/${side}_$round.csv" --benchmark_out_format=csv \
       >"$logs/${side}_$round.log" 2>&1 || { echo "failed: engine_shapes (see $logs/${side}_$round.log)" >&2; exit 1; }
+  done
+done
+
+# own_family_set <families>: into the current folder, one species, Own, with
+# families of 32 genes 300 bp apart, one contig and one cluster each, and the
+# configurations own_<witness>.ini (IN in its own species within 1 kb) with
+# their reading runs.
+own_family_set() {
+  local families="$1"
+  mkdir -p info
+  awk -v families="$families" 'BEGIN {
+    OFS = "\t"
+    print "Protein", "Gene", "Contig", "Start", "End", "Strand", "Product" > "info/Own.tsv"
+    print "Cluster", "Protein" > "clusters.tsv"
+    for (f = 1; f <= families; ++f) {
+      for (k = 0; k < 32; ++k) {
+        gene = sprintf("Own%04dg%02d", f, k)
+        print gene ".1", gene, sprintf("c%04d", f), 1000 + 300 * k, 1800 + 300 * k, 1, "family " f > "info/Own.tsv"
+        print sprintf("CL%04d", f), gene ".1" > "clusters.tsv"
+      }
+      print "" > "clusters.tsv"
+    }
+  }' </dev/null
+  local witness
+  for witness in 2 3; do
+    printf '[mode]\nC\n[data]\nInfo\tinfo/*.tsv\nClusters\tclusters.tsv\n[fields]\n%s\n[species]\nOwn\n' \
+      $'Protein\nGene\nContig\nStart\nEnd\nStrand\nProduct' > "own_$witness.ini"
+    printf '[predicate]\nSET\tWIT=%s\tRANGE=1K\nIN\tOwn\t-NO\nADD\tOwn\tGene,Contig,Start,End,Strand\n' \
+      "$witness" >> "own_$witness.ini"
+    reading_run "own_$witness.ini" "own_${witness}_read.ini"
+  done
+}
+own="$root/bench/data/own32"
+declare -A own_sides=([one]="$revisions" [many]="now")
+for set in one many; do
+  families=1
+  [ "$set" = many ] && families=1000
+  mkdir -p "$own/$set"
+  (cd "$own/$set" && own_family_set "$families")
+done
+for ((round = 1; round <= rounds; round++)); do
+  for set in one many; do
+    for side in ${own_sides[$set]}; do
+      for witness in 2 3; do
+        for run in whole read; do
+          ini="own_$witness.ini" result="result_${side}_$witness.txt"
+          [ "$run" = read ] && ini="own_${witness}_read.ini" result="result_read.txt"
+          run_alone "own_${set}_${side}_${witness}_$run" "$own/$set" "$logs/own_${set}_${side}_${witness}_$run.log" \
+            "${build_of[$side]}/vantrellite" "$ini" "$result"
+        done
+      done
+    done
   done
 done
 
@@ -89,4 +149,29 @@ fastest >"$logs/fastest.txt"
     [ -n "$limit" ] && met=": $(verdict "$value <= $limit")"
     echo "   $target$met"
   done <<<"$figures"
+  echo ""
+  echo "Whole runs of the own-species shape, IN in its own species within 1 kb (vantrellite, fastest of"
+  echo "$rounds rounds: seconds, which time runs of a few milliseconds closer than processor seconds in"
+  echo "hundredths, and in brackets processor seconds; the reading run stops every gene at once):"
+  for set in one many; do
+    label="1 family of 32 genes"
+    [ "$set" = many ] && label="1,000 families of 32 genes"
+    for side in ${own_sides[$set]}; do
+      line="$label, $side:"
+      for witness in 2 3; do
+        key="own_${set}_${side}_$witness"
+        line="$line witness $witness $(fmt "${best_s[${key}_whole]}" 3)s ($(fmt "${best_cpu[${key}_whole]}")s)"
+        line="$line, its reading run $(fmt "${best_s[${key}_read]}" 3)s;"
+      done
+      ratio=$(calc "${best_s[own_${set}_${side}_3_whole]} / ${best_s[own_${set}_${side}_2_whole]}")
+      echo "$line witness 3 / witness 2: $(fmt "$ratio")x (target <= 2x: $(verdict "$ratio <= 2"))"
+    done
+  done
+  if [[ "$revisions" == *before* ]]; then
+    same=identical
+    for witness in 2 3; do
+      cmp -s "$own/one/result_before_$witness.txt" "$own/one/result_now_$witness.txt" || same=DIFFERENT
+    done
+    echo "result files of before and now, 1 family: $same"
+  fi
 } | tee "$report"
