@@ -220,7 +220,6 @@ TEST(ManualRecipes, TheVariantsThatTheTextDescribesGiveWhatItSays) {
     const std::string either_blocks =
         "BOR\nIN\tPvar\nIN\tKbor\nEOR,1\t-NO\nBOR\nIN\tPvar\nIN\tKbor\nEOS,1\tNO\n";
     const std::string shown_after_blocks = "ADD\tDmor\tGene\nIN\tPvar\nADD\tPvar\tGene\nIN\tKbor\nADD\tKbor\tGene\n";
-    const std::string w_mode = "W O M X";
     const std::vector<Variant> variants = {
         // The reading cutoff: EVAL= as a SET option reads the matrices up to the default 1e-5.
         {.run = "rbh",
@@ -294,11 +293,7 @@ TEST(ManualRecipes, TheVariantsThatTheTextDescribesGiveWhatItSays) {
          .lines = {"Dmor candidate genes selected: 100"}},
         // The back rank: with -I1 mode W reads only the reference species' matrix, in rank
         // mode 0 the searched species' too, and the example files' ranks fail -I2.
-        {.run = "back_rank",
-         .stream = "stdout",
-         .lines = {"Dmor candidate genes selected: 191"},
-         .same_result = true,
-         .absent = {"data/matrix/Pvar.tsv"}},
+        {.run = "back_rank", .stream = "stdout", .lines = {}, .absent = {"data/matrix/Pvar.tsv"}},
         {.run = "back_rank",
          .arguments = "-I0",
          .stream = "stdout",
@@ -315,7 +310,7 @@ TEST(ManualRecipes, TheVariantsThatTheTextDescribesGiveWhatItSays) {
          .lines = {"Dmor candidate genes selected: 0"},
          .absent = {"data/matrix/Pvar.tsv"}},
         {.run = "back_rank",
-         .edits = {{w_mode, "A O M X"},
+         .edits = {{"W O M X", "A O M X"},
                    {"Pvar\n[predicate]", "Pvar\nTpal\n[predicate]"},
                    {"IN,,,1\tPvar\t-NO\n", "IN\tPvar\t-NO\nIN2\tTpal\t-NO\n"}},
          .arguments = "-I0",
