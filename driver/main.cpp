@@ -1,12 +1,26 @@
 // The program's entry: runs the phases of a job in their order.
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 
 #include "config/out_of_memory.h"
 #include "config/settings.h"
 #include "driver/driver.h"
 #include "driver/mpi_layer.h"
+
+namespace {
+// An error before the evaluation ends the run on every process of a job at the
+// same step. The processes meet once more first: the launcher stops a job when
+// its first process ends with an error, which could cut process 0 short of
+// the lines it still writes.
+[[noreturn]] void end_early(int code) {
+    std::cout.flush();
+    std::cerr.flush();
+    mpi_barrier();
+    std::exit(code);
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     mpi_start(&argc, &argv);
@@ -25,15 +39,15 @@ int main(int argc, char** argv) {
 
     std::string config_file_name, result_file_name;
     int code = parse_command_line(argc, argv, config_file_name, result_file_name);
-    if (code != 0) std::exit(code);
+    if (code != 0) end_early(code);
     result_name = result_file_name;
 
     code = set_up_run(config_file_name, result_file_name);
-    if (code != 0) std::exit(code);
+    if (code != 0) end_early(code);
     find_longest_path();
     print_unneeded_species();
 
-    if (!read_data_files()) std::exit(2);
+    if (!read_data_files()) end_early(2);
     set_paralog_counts();
     index_positions();  // the genes are all read: the neighbour searches may look them up by position
 

@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config_reader.h"
@@ -206,25 +207,147 @@ TEST(ManualRecipes, EveryRunnableConfigurationRunsAndWritesTheLinesShown) {
 TEST(ManualRecipes, TheVariantsThatTheTextDescribesGiveWhatItSays) {
     struct Variant {
         const char* run;
-        const char* from;             // a text of the configuration ...
-        const char* to;               // ... and what replaces it
-        const char* stream;           // "result", "stdout" or "stderr"
+        std::vector<std::pair<std::string, std::string>> edits;  // texts of the configuration, in turn
+                                                                 // replaced (their first occurrence)
+        std::string arguments;           // given after the configuration's own
+        const char* stream;              // "result", "stdout" or "stderr"
         std::vector<std::string> lines;  // in order
-        bool same_result;             // the result file is the original run's
+        bool same_result = false;        // the result file is the original run's
+        std::vector<std::string> absent = {};  // texts that no line of the stream holds
     };
+    const std::string blanks(34, ' ');
+    const std::string repeat_searches = "IN\tLsil\t-NO\nADD\tDmor\tGene\nADD\tLsil\tGene\nIN\tPvar\nADD\tPvar\tGene\n";
+    const std::string either_blocks =
+        "BOR\nIN\tPvar\nIN\tKbor\nEOR,1\t-NO\nBOR\nIN\tPvar\nIN\tKbor\nEOS,1\tNO\n";
+    const std::string shown_after_blocks = "ADD\tDmor\tGene\nIN\tPvar\nADD\tPvar\tGene\nIN\tKbor\nADD\tKbor\tGene\n";
     const std::vector<Variant> variants = {
         // The reading cutoff: EVAL= as a SET option reads the matrices up to the default 1e-5.
-        {"rbh", "SET,,,,,,1e-10\tWIT=1\tRANGE=20K\tLAMBDA=1.2", "SET\tWIT=1\tRANGE=20K\tEVAL=1e-10\tLAMBDA=1.2",
-         "stdout", {"Reading gene similarity matrix data/matrix/Dmor.tsv ...    472.0  err=452"}, true},
+        {.run = "rbh",
+         .edits = {{"SET,,,,,,1e-10\tWIT=1\tRANGE=20K\tLAMBDA=1.2", "SET\tWIT=1\tRANGE=20K\tEVAL=1e-10\tLAMBDA=1.2"}},
+         .stream = "stdout",
+         .lines = {"Reading gene similarity matrix data/matrix/Dmor.tsv ...    472.0  err=452"},
+         .same_result = true},
         // Without the backcheck the refused pair is the gene's partner.
-        {"backcheck", "INBK\tTpal", "IN\tTpal", "stderr",
-         {"Synteny: 0[2] Dmor1g00240 Dmor1g00180 1[2,40000] Tpal6g00570 Tpal6g00640 - yes"}, false},
-        {"backcheck", "INBK\tTpal", "IN\tTpal", "result", {"Dmor1g00240\tTpal6g00570"}, false},
+        {.run = "backcheck",
+         .edits = {{"INBK\tTpal", "IN\tTpal"}},
+         .stream = "stderr",
+         .lines = {"Synteny: 0[2] Dmor1g00240 Dmor1g00180 1[2,40000] Tpal6g00570 Tpal6g00640 - yes"}},
+        {.run = "backcheck", .edits = {{"INBK\tTpal", "IN\tTpal"}}, .stream = "result", .lines = {"Dmor1g00240\tTpal6g00570"}},
         // The IN alone, without the loop that tries the other slot order.
-        {"slot_order",
-         "IN\tTpal\tfound\n; The IN found no triple: does a visit of the loop find one?\nOVER\tTpal\t-NO\nGOTO\tfound\n"
-         "NEXT\n",
-         "IN\tTpal\t-NO\n", "stdout", {"Dmor candidate genes selected: 144"}, false},
+        {.run = "slot_order",
+         .edits = {{"IN\tTpal\tfound\n; The IN found no triple: does a visit of the loop find one?\nOVER\tTpal\t-NO\n"
+                    "GOTO\tfound\nNEXT\n",
+                    "IN\tTpal\t-NO\n"}},
+         .stream = "stdout",
+         .lines = {"Dmor candidate genes selected: 144"}},
+        // Repeat mode: the search whose target's ADD is the second after it moves on, whatever
+        // species that ADD's group holds; searches of that shape move on together.
+        {.run = "repeat", .arguments = "-C0", .stream = "stdout", .lines = {"Dmor candidate genes selected: 181"}},
+        {.run = "repeat",
+         .edits = {{repeat_searches, "IN\tPvar\t-NO\nADD\tDmor\tGene\nADD\tPvar\tGene\nIN\tLsil\nADD\tLsil\tGene\n"}},
+         .stream = "result",
+         .lines = {"Dmor1g00030\tPvar1g00030\tLsil1g00010", "Dmor1g00030\tPvar1g00040\tLsil1g00010",
+                   "Dmor2g00180\tPvar5g00740\tLsil5g00350"}},
+        {.run = "repeat",
+         .edits = {{"Dmor2g00180\n", "Dmor1g00030\n"},
+                   {repeat_searches, "ADD\tDmor\tGene\nIN\tLsil\t-NO\nADD\tLsil\tGene\nIN\tPvar\nADD\tPvar\tGene\n"}},
+         .stream = "stderr",
+         .lines = {"X=Dmor1g00030", "X=Dmor1g00030",
+                   "+++ Synteny #3 found: 0[2,20000] Dmor1g00030 Dmor1g00010 1[2,20000] Pvar1g00040 Pvar1g00010",
+                   "Runtime error: invalid ADD term 5"}},
+        {.run = "repeat",
+         .edits = {{repeat_searches, "ADD\tDmor\tGene\nIN\tLsil\t-NO\nADD\tLsil\tGene\nIN\tPvar\nADD\tPvar\tGene\n"}},
+         .stream = "stdout",
+         .lines = {"Dmor candidate genes selected: 181"}},
+        {.run = "repeat",
+         .edits = {{"IN\tPvar\nADD\tPvar", "IN\tPvar\nADD\tDmor\t-Protein,Gene,Contig,Start,End,Strand\nADD\tPvar"}},
+         .stream = "result",
+         .lines = {"Dmor1g00030\tLsil1g00010\tPvar1g00030", "Dmor1g00040\tLsil1g00010\tPvar1g00030",
+                   "Dmor2g00180\tLsil5g00350\tPvar5g00740", "Dmor2g00180\tLsil5g00360\t"}},
+        // What a failed search leaves: with slot 1 held, slot 2 keeps the contig's last gene by name.
+        {.run = "after_failure",
+         .edits = {{either_blocks + "; Wrong: for the genes that only Pvar keeps, the last search, IN Kbor, failed.\n" +
+                        shown_after_blocks,
+                    "IN\tPvar\t-NO\nIN,2,,,,,,,3\tKbor\tNO\nADD\tDmor\tGene\n"}},
+         .stream = "result",
+         .lines = {"Gene", "Dmor1g00010", "Dmor1g00020", "Dmor1g00310", "", "Dmor1g00020"}},
+        // The two mends: the ADD after a search that succeeded, or the neighbour held.
+        {.run = "after_failure",
+         .edits = {{shown_after_blocks, "IN\tPvar\t-kbor\nADD\tDmor\tGene\nADD\tPvar\tGene\nGOTO\tYES\n:kbor\n"
+                                        "IN\tKbor\nADD\tDmor\tGene\nADD\tKbor\tGene\n"}},
+         .stream = "result",
+         .lines = {"Dmor1g00010\tPvar1g00010", "Dmor1g00020\tPvar1g00020", "Dmor1g00050\tKbor1g00030",
+                   "Dmor1g00030\tKbor1g00010"}},
+        {.run = "after_failure",
+         .edits = {{shown_after_blocks, "IN\tPvar\t-kbor\nADD\tDmor\tGene\nADD\tPvar\tGene\nGOTO\tYES\n:kbor\n"
+                                        "IN\tKbor\nADD\tDmor\tGene\nADD\tKbor\tGene\n"}},
+         .stream = "stdout",
+         .lines = {"Dmor candidate genes selected: 40"}},
+        {.run = "after_failure",
+         .edits = {{"SET\tWIT=1\tRANGE=20K\n", "SET\tWIT=1\tRANGE=20K\tHOLD1=3\n"}},
+         .stream = "result",
+         .lines = {"Dmor1g00010\tPvar1g00010\t", "Dmor1g00020\tPvar1g00020\t"}},
+        {.run = "after_failure",
+         .edits = {{"SET\tWIT=1\tRANGE=20K\n", "SET\tWIT=1\tRANGE=20K\tHOLD1=3\n"}},
+         .stream = "stdout",
+         .lines = {"Dmor candidate genes selected: 100"}},
+        // The back rank: with -I1 mode W reads only the reference species' matrix, in rank
+        // mode 0 the searched species' too, and the example files' ranks fail -I2.
+        {.run = "back_rank", .stream = "stdout", .lines = {}, .absent = {"data/matrix/Pvar.tsv"}},
+        {.run = "back_rank",
+         .arguments = "-I0",
+         .stream = "stdout",
+         .lines = {"Reading gene similarity matrix data/matrix/Dmor.tsv ...    265.0  err=682",
+                   "Reading gene similarity matrix data/matrix/Pvar.tsv ...    259.0  err=657",
+                   "Dmor candidate genes selected: 191"},
+         .same_result = true},
+        {.run = "back_rank", .arguments = "-I2", .stream = "stdout", .lines = {"Dmor candidate genes selected: 0"}},
+        // IN2 in mode W after a plain IN: the source species' matrix is not read.
+        {.run = "back_rank",
+         .edits = {{"Pvar\n[predicate]", "Pvar\nTpal\n[predicate]"}, {"IN,,,1\tPvar\t-NO\n", "IN\tPvar\t-NO\nIN2\tTpal\t-NO\n"}},
+         .arguments = "-I0",
+         .stream = "stdout",
+         .lines = {"Dmor candidate genes selected: 0"},
+         .absent = {"data/matrix/Pvar.tsv"}},
+        {.run = "back_rank",
+         .edits = {{"W O M X", "A O M X"},
+                   {"Pvar\n[predicate]", "Pvar\nTpal\n[predicate]"},
+                   {"IN,,,1\tPvar\t-NO\n", "IN\tPvar\t-NO\nIN2\tTpal\t-NO\n"}},
+         .arguments = "-I0",
+         .stream = "stdout",
+         .lines = {"Reading gene similarity matrix data/matrix/Pvar.tsv ...    224.0  err=444",
+                   "Dmor candidate genes selected: 152"}},
+        // With X the letters I and J change nothing.
+        {.run = "distant", .edits = {{"H O D M X\n", "H O D M X I J\n"}}, .stream = "result", .lines = {}, .same_result = true},
+        // The key H: the reference species' paralogs only from its homolog file.
+        {.run = "distant",
+         .edits = {{"Orthologs\t", "Homologs\t"}, {"Product\n[species]", "Product\n#\n[species]"},
+                   {"ADD\tDmor\tGene,Product", "ADD\tDmor\tGene,#"}},
+         .stream = "result",
+         .lines = {"Dmor1g00030\t\tPvar1g00030\tscf008\t13820"},
+         .absent = {"\t1\t"}},
+        {.run = "distant",
+         .edits = {{"Product\n[species]", "Product\n#\n[species]"}, {"ADD\tDmor\tGene,Product", "ADD\tDmor\tGene,#"}},
+         .stream = "result",
+         .lines = {"Dmor1g00030\t1\tPvar1g00030\tscf008\t13820"}},
+        // An alias in a field list: the heading names the field.
+        {.run = "triples",
+         .edits = {{"Gene\nContig", "Gene\tName\nContig"}, {"ADD\tDmor\tGene,Product", "ADD\tDmor\tName,Product"}},
+         .stream = "stdout",
+         .lines = {"  7  ADD \tDmor               8       Fields: Gene,Product"},
+         .same_result = true},
+        // The mode line shown after -X and --X, and the summary's line of blanks.
+        {.run = "triples",
+         .edits = {{"C O M I\n", "C O M I J\n"}},
+         .arguments = "-X",
+         .stream = "stdout",
+         .lines = {"Taxa: 1  Species: 5  Mode: C O M   X"}},
+        {.run = "triples",
+         .edits = {{"C O M I\n", "C O M X\n"}},
+         .arguments = "--X",
+         .stream = "stdout",
+         .lines = {"Taxa: 1  Species: 5  Mode: C O M  I J"}},
+        {.run = "triples", .arguments = "-Q3", .stream = "stdout", .lines = {blanks, "Dmor candidate genes selected: 63"}},
     };
     std::map<std::string, const Block*> configs;
     std::vector<Block> blocks = fenced_blocks(manual_text());
@@ -232,19 +355,27 @@ TEST(ManualRecipes, TheVariantsThatTheTextDescribesGiveWhatItSays) {
         if (!marker(block, "run").empty()) configs[marker(block, "run")] = &block;
     test_util::TempDir dir;
     for (const Variant& variant : variants) {
-        SCOPED_TRACE(std::string("run=") + variant.run + ", with '" + variant.to + "'");
+        SCOPED_TRACE(std::string("run=") + variant.run + " " + variant.arguments + ", variant line " +
+                     std::to_string(&variant - variants.data()));
         auto config = configs.find(variant.run);
         ASSERT_NE(config, configs.end()) << "no runnable configuration named " << variant.run;
-        std::string text = config_text(*config->second);
-        size_t at = text.find(variant.from);
-        ASSERT_NE(at, std::string::npos) << "the configuration no longer holds '" << variant.from << "'";
-        std::string arguments = run_arguments(*config->second);
-        Outcome outcome = run_config(dir, "variant", text.substr(0, at) + variant.to +
-                                     text.substr(at + std::string(variant.from).size()), arguments);
+        const std::string original = config_text(*config->second);
+        std::string text = original;
+        for (const auto& [from, to] : variant.edits) {
+            size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << "the configuration no longer holds '" << from << "'";
+            text.replace(at, from.size(), to);
+        }
+        std::string arguments = run_arguments(*config->second) + " " + variant.arguments;
+        Outcome outcome = run_config(dir, "variant", text, arguments);
         EXPECT_EQ(outcome.console.exit_code, 0) << outcome.console.err;
-        expect_lines_in_order(variant.lines, stream_lines(outcome, variant.stream), variant.stream);
+        const std::vector<std::string> lines = stream_lines(outcome, variant.stream);
+        expect_lines_in_order(variant.lines, lines, variant.stream);
+        for (const std::string& absent : variant.absent)
+            for (const std::string& line : lines)
+                EXPECT_EQ(line.find(absent), std::string::npos) << variant.stream << " holds '" << absent << "':\n" << line;
         if (variant.same_result)
-            EXPECT_EQ(outcome.result, run_config(dir, "original", text, arguments).result);
+            EXPECT_EQ(outcome.result, run_config(dir, "original", original, run_arguments(*config->second)).result);
     }
 }
 
