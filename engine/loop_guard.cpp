@@ -27,7 +27,15 @@ std::array<uint64_t, group_word_count> group_words(const Group& g) {
             word_of(g.genes[0]),    word_of(g.genes[1]),     word_of(g.genes[2])};
 }
 
-bool same_group(const Group& a, const Group& b) { return group_words(a) == group_words(b); }
+// The fields of group_words, compared in place: a jump of a loop that goes on
+// differs in its first fields, and builds no words.
+bool same_group(const Group& a, const Group& b) {
+    return a.gene_count == b.gene_count && a.resume_slots == b.resume_slots && a.slot_flags == b.slot_flags &&
+           word_of(a.rank_limit) == word_of(b.rank_limit) && word_of(a.score_limit) == word_of(b.score_limit) &&
+           word_of(a.found_rank) == word_of(b.found_rank) && word_of(a.found_score) == word_of(b.found_score) &&
+           word_of(a.evalue_limit) == word_of(b.evalue_limit) && a.genes[0] == b.genes[0] &&
+           a.genes[1] == b.genes[1] && a.genes[2] == b.genes[2];
+}
 
 // The state that decides the rest of an evaluation: the four groups, the last
 // group of the result, and the other values as words, the program counter

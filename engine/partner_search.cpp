@@ -381,25 +381,34 @@ Neighbours search_neighbours(Search& search, int32_t species) {
     return Neighbours::next_partner;
 }
 
+// The slot-0 walk of a search that only looks at where the partners lie
+// (partners_only): every partner from the start counts, whether its link
+// passes or not, until one lies on a contig of genes of several species.
+void probe_partner_contigs(Search& search, const std::vector<HomologLink>& list0, size_t start) {
+    for (size_t index0 = start; index0 < list0.size(); ++index0) {
+        const HomologLink& link0 = list0[index0];
+        if (link0.contig_number() == search.contig_of_one_species) continue;
+        if (!position_index(*link0.partner->contig).one_species) {
+            search.mixed_contig = true;
+            return;
+        }
+        search.contig_of_one_species = link0.contig_number();
+    }
+}
+
 // Search in one species; true when a group was found and copied into the destination.
 bool search_species(Search& search, int32_t species) {
     const int32_t count = working.gene_count;
     build_candidates(search, 0, species);
     const std::vector<HomologLink>& list0 = *candidates[0].links;
     bool after = count == 1 || (settings.repeat_mode & 1) != 0;
-    for (size_t index0 = start_of(search, 0, after); index0 < list0.size(); ++index0) {
+    const size_t start = start_of(search, 0, after);
+    if (search.partners_only) {
+        probe_partner_contigs(search, list0, start);
+        return false;
+    }
+    for (size_t index0 = start; index0 < list0.size(); ++index0) {
         const HomologLink& link0 = list0[index0];
-        if (search.partners_only) {
-            // Every partner from the start counts, whether its link passes or not.
-            if (link0.contig_number() != search.contig_of_one_species) {
-                if (!position_index(*link0.partner->contig).one_species) {
-                    search.mixed_contig = true;
-                    return false;
-                }
-                search.contig_of_one_species = link0.contig_number();
-            }
-            continue;
-        }
         if (!passes_link_test(search, 0, link0)) continue;
         Gene* p = link0.partner;
         working.genes[0] = p;
