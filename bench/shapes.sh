@@ -9,7 +9,9 @@
 #
 # The rounds are interleaved (round 1 of either side, then round 2 ...), each
 # with three repetitions of every shape; the fastest of all, in processor
-# time, counts.
+# time, counts. Both sides run on the same core (the last one, with taskset),
+# so that a run does not move between cores and their caches; what else the
+# machine runs still moves the figures by a few per cent.
 #
 # With witness 2 the own-species shape (32 genes all linked to each other)
 # finds its group at the first configuration, so its witness 3 / witness 2
@@ -29,9 +31,11 @@ source "$root/bench/common.sh"
 
 for side in $revisions; do build_programs "$side" OFF engine_shapes vantrellite; done
 rm -f "$logs"/*.csv
+pin=""
+command -v taskset >/dev/null && pin="taskset -c $(($(nproc) - 1))"
 for ((round = 1; round <= rounds; round++)); do
   for side in $revisions; do
-    "${build_of[$side]}/bench/engine_shapes" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
+    $pin "${build_of[$side]}/bench/engine_shapes" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
       --benchmark_color=false --benchmark_out="$logs/${side}_$round.csv" --benchmark_out_format=csv \
       >"$logs/${side}_$round.log" 2>&1 || { echo "failed: engine_shapes (see $logs/${side}_$round.log)" >&2; exit 1; }
   done
