@@ -7,11 +7,10 @@
 #   SHAPES_ROUNDS=1 bench/shapes.sh  one round instead of five
 #   BENCH_BEFORE=none bench/shapes.sh   the worktree alone
 #
-# The rounds are interleaved (round 1 of either side, then round 2 ...), each
-# with three repetitions of every shape; the fastest of all, in processor
-# time, counts. Both sides run on the same core (the last one, with taskset),
-# so that a run does not move between cores and their caches; what else the
-# machine runs still moves the figures by a few per cent.
+# Each round runs every shape on either side in turn, three repetitions each;
+# the fastest of all, in processor time, counts. Both sides run on the same
+# core (the last one, with taskset), so that a run does not move between cores
+# and their caches; what else the machine runs still moves the figures.
 #
 # With witness 2 the own-species shape (32 genes all linked to each other)
 # finds its group at the first configuration, so its witness 3 / witness 2
@@ -30,14 +29,23 @@ bash "$root/scripts/install_packages.sh" time cmake g++ libbenchmark-dev
 source "$root/bench/common.sh"
 
 for side in $revisions; do build_programs "$side" OFF engine_shapes vantrellite; done
-rm -f "$logs"/*.csv
+rm -f "$logs"/*.csv "$logs"/*.log
 pin=""
 command -v taskset >/dev/null && pin="taskset -c $(($(nproc) - 1))"
+# Every shape runs in a process of its own, on either side one after the
+# other: the machine has spells, of seconds to minutes, in which the same code
+# runs nearly twice as fast (one OVER shape took 3.5 ms in some and 6.3 ms in
+# others), and the two runs of a shape should meet the same spell.
+mapfile -t shape_names < <("${build_of[now]}/bench/engine_shapes" --benchmark_list_tests)
 for ((round = 1; round <= rounds; round++)); do
-  for side in $revisions; do
-    $pin "${build_of[$side]}/bench/engine_shapes" --benchmark_repetitions=3 --benchmark_min_time=0.2 \
-      --benchmark_color=false --benchmark_out="$logs/${side}_$round.csv" --benchmark_out_format=csv \
-      >"$logs/${side}_$round.log" 2>&1 || { echo "failed: engine_shapes (see $logs/${side}_$round.log)" >&2; exit 1; }
+  for ((n = 0; n < ${#shape_names[@]}; ++n)); do
+    for side in $revisions; do
+      run="$logs/${side}_${round}_$n"
+      $pin "${build_of[$side]}/bench/engine_shapes" --benchmark_filter="^${shape_names[$n]}\$" \
+        --benchmark_repetitions=3 --benchmark_min_time=0.2 --benchmark_color=false \
+        --benchmark_out="$run.csv" --benchmark_out_format=csv >"$run.log" 2>&1 ||
+        { echo "failed: engine_shapes (see $run.log)" >&2; exit 1; }
+    done
   done
 done
 
