@@ -2,13 +2,11 @@
 // that names the phase and exit code 4, the result file in whole blocks.
 // Operator new calls it before it would throw, so no allocation failure can
 // be swallowed by a stream or thrown through code that may not throw; and
-// nothing it does needs the memory that ran out: the message is put together
-// in a fixed buffer and written straight to the error stream.
+// nothing it does needs the memory that ran out: the message waits ready
+// in a fixed buffer and goes straight to the error stream.
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -26,18 +24,10 @@ void* reserve = nullptr;
 constexpr size_t reserve_size = 4 << 20;
 
 void say_out_of_memory() {
-    static char line[4400];
-    const char* parts[] = {"Out of memory while ", current_phase(), "\n"};
-    size_t length = 0;
-    for (const char* part : parts) {
-        size_t count = std::min(std::strlen(part), sizeof line - 1 - length);
-        std::memcpy(line + length, part, count);
-        length += count;
-    }
-    line[length - 1] = '\n';
+    const std::string_view line = out_of_memory_line();
     // What the console already holds comes first.
     std::cout.flush();
-    if (write(STDERR_FILENO, line, length) < 0) return;
+    if (write(STDERR_FILENO, line.data(), line.size()) < 0) return;
 }
 
 [[noreturn]] void out_of_memory() {
