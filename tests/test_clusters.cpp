@@ -293,8 +293,8 @@ TEST(Clusters, LinksAsAddedOneByOneWithoutSpareRoom) {
     for (const Names& cluster : clusters)
         for (size_t a = 0; a < cluster.size(); ++a)
             for (size_t b = a + 1; b < cluster.size(); ++b) {
-                Gene* first = settings.gene_map.find(cluster[a]);
-                Gene* second = settings.gene_map.find(cluster[b]);
+                Gene* first = reader_fixture::gene_of(cluster[a]);
+                Gene* second = reader_fixture::gene_of(cluster[b]);
                 if (first->species == 3 || second->species == 3 || first == second) continue;
                 if (not_yet_linked(first, second)) link_both_ways(first, second);
             }
@@ -311,6 +311,7 @@ TEST(Clusters, LinksAsAddedOneByOneWithoutSpareRoom) {
         const auto& other = plain.at(name);
         EXPECT_FALSE(h.spare_room) << name;
         EXPECT_EQ(h.lists, other.lists) << name;
+        EXPECT_EQ(h.indexed, other.indexed) << name;
         EXPECT_EQ(h.table, other.table) << name;
     }
 }

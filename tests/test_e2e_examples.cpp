@@ -1,6 +1,7 @@
 // The example configurations of examples/ through every program: vantrellite,
 // synteny under qemu-i386 and vantrelmpi under mpirun with 1, 2 and 4
 // processes, each result against a golden file that was checked by hand.
+#include <filesystem>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,13 +31,8 @@ const Example examples[] = {
     {"mode_w.ini", "mode_w.txt", "mode_w_repeat.txt"},
 };
 
-std::string examples_dir() { return test_util::source_file("examples"); }
-
-// File names on the command line must not begin with '/', so the programs run
-// in examples/ and get every other path relative to it.
-std::string relative(const std::string& path) {
-    return std::filesystem::relative(path, examples_dir()).string();
-}
+using test_util::examples_dir;
+using test_util::relative;
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -240,6 +236,7 @@ TEST(ExampleWithoutParalogs, ModeHSelectsAsWithEmptyParalogFiles) {
         std::map<std::string, test_util::RunResult> consoles;
         for (const auto& [name, text] : {std::pair{"without", without}, {"empty", empty}, {"full", config}}) {
             test_util::write_file(dir.file(std::string(name) + ".ini"), text);
+            std::filesystem::remove(dir.file("result.txt"));  // each run writes its own
             consoles[name] = run_in(examples_dir(), test_util::lite() + " -G0 " + relative(dir.file(std::string(name) + ".ini")) +
                                                         " " + relative(dir.file("result.txt")));
             EXPECT_EQ(consoles[name].exit_code, 0) << name << consoles[name].err;

@@ -10,17 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "test_e2e_run_common.h"
 #include "test_util.h"
 
 namespace {
 
 using test_util::run_in;
 
-std::string examples_dir() { return test_util::source_file("examples"); }
-
-std::string relative(const std::string& path) {
-    return std::filesystem::relative(path, examples_dir()).string();
-}
+using test_util::examples_dir;
+using test_util::relative;
 
 std::string golden(const std::string& name) {
     return test_util::read_file(test_util::source_file("tests/fixtures/examples/" + name));
@@ -57,8 +55,10 @@ TEST(ExampleLimits, FileSizeLimitEndsWithLostWriteAndWholeBlocks) {
         // In blocks of 1024 bytes: within the first blocks, and further on.
         for (int limit : {1, 3, 20}) {
             SCOPED_TRACE(label + ", ulimit -f " + std::to_string(limit));
-            auto outcome = run_in(examples_dir(), "(ulimit -f " + std::to_string(limit) + "; " + program +
-                                                      " -G0 mode_h.ini " + result + ")");
+            // The console goes through a pipe, which no file-size limit cuts, so
+            // that the missing "Completed OK." is the program's doing.
+            auto outcome = run_in(examples_dir(), "bash -c 'set -o pipefail; (ulimit -f " + std::to_string(limit) +
+                                                      "; exec " + program + " -G0 mode_h.ini " + result + ") | cat'");
             EXPECT_EQ(outcome.exit_code, 3) << outcome.err;
             EXPECT_EQ(outcome.err, "Can't write " + result + "\n");
             EXPECT_EQ(outcome.out.find("Completed OK."), std::string::npos);
@@ -88,11 +88,7 @@ TEST(ExampleLimits, FileSizeLimitEndsAnMpiJobWithLostWriteAndWholeBlocks) {
                           " -G0 mode_h.ini " + result;
         auto outcome = run_in(examples_dir(), job);
         EXPECT_EQ(outcome.exit_code, 3) << outcome.err;
-        std::size_t said = 0;
-        for (std::size_t at = outcome.err.find("Can't write " + result + "\n"); at != std::string::npos;
-             at = outcome.err.find("Can't write " + result + "\n", at + 1))
-            ++said;
-        EXPECT_EQ(said, 1u) << outcome.err;
+        EXPECT_EQ(run_fixture::count_of(outcome.err, "Can't write " + result + "\n"), 1u) << outcome.err;
         EXPECT_EQ(outcome.out.find("Completed OK."), std::string::npos);
 
         // Whole blocks of the golden file, each from one process; the last one closed.

@@ -115,12 +115,8 @@ void expect_lines_in_order(const std::vector<std::string>& wanted, const std::ve
     }
 }
 
-std::string examples_dir() { return test_util::source_file("examples"); }
-
-// File names on the command line must not begin with '/': relative to examples/.
-std::string relative(const std::string& path) {
-    return std::filesystem::relative(path, examples_dir()).string();
-}
+using test_util::examples_dir;
+using test_util::relative;
 
 struct Outcome {
     test_util::RunResult console;

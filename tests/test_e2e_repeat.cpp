@@ -108,6 +108,8 @@ TEST(E2eRepeat, EndlessEvaluationsOfManyGenesEachEndAlike) {
     EXPECT_EQ(count_of(outcome.err, "Runtime error: endless loop at term 3\n"), 40u);
     EXPECT_NE(outcome.out.find(selected("A", 0)), std::string::npos);
     // The trace shows the appended groups: as many for the last gene as for the first.
+    ASSERT_NE(outcome.err.find("\nX=A11\n"), std::string::npos);
+    ASSERT_NE(outcome.err.find("\nX=A49\n"), std::string::npos);
     std::string first = outcome.err.substr(0, outcome.err.find("\nX=A11\n"));
     std::string last = outcome.err.substr(outcome.err.find("\nX=A49\n"));
     EXPECT_EQ(count_of(first, "Groups["), count_of(last, "Groups["));
@@ -155,7 +157,8 @@ TEST(E2eRepeat, RepetitionsWhoseResultsGrowEnd) {
             for (const std::string& line : lines_of(result.substr(result.find('\n') + 1))) {
                 size_t number = line.rfind('\t'), gene = line.rfind('\t', number - 1);
                 std::vector<std::string>& list = blocks[line.substr(gene + 1, number - gene - 1)];
-                if (line.substr(number + 1) == "0") list.emplace_back();
+                // A block begins with its line 0; a line before any is kept as a block of its own.
+                if (line.substr(number + 1) == "0" || list.empty()) list.emplace_back();
                 list.back() += line + "\n";
             }
             return blocks;

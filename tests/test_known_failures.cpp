@@ -189,9 +189,13 @@ TEST(KnownFailures, GeneOfAnotherSpeciesOnAPartnersContigIsReportedByEverySearch
     }
     make_predicate(5000, {make_op(OP_OVER, B, target_yes, target_no, 3, 5000)});
     settings.trace_all = false;
-    use_plain_path(false);
     Gene* x = &settings.species[0].contigs["a"].genes["a3"];
     std::vector<Group> result;
-    EXPECT_EXIT(evaluate_predicate(x, result), testing::ExitedWithCode(4),
-                "Internal error: genes X',Z' from different species 1,2");
+    for (bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "plain path" : "skipping path");
+        use_plain_path(plain);
+        EXPECT_EXIT(evaluate_predicate(x, result), testing::ExitedWithCode(4),
+                    "Internal error: genes X',Z' from different species 1,2");
+    }
+    use_plain_path(false);
 }

@@ -111,6 +111,13 @@ inline std::string source_file(const std::string& relative) {
     return std::string(VANTREL_SOURCE_DIR) + "/" + relative;
 }
 
+// The example folder, where the example jobs run: file names on their command
+// lines must not begin with '/', so every other path is given relative to it.
+inline std::string examples_dir() { return source_file("examples"); }
+inline std::string relative(const std::string& path) {
+    return std::filesystem::relative(path, examples_dir()).string();
+}
+
 }  // namespace test_util
 
 // At the start of a test that needs the MPI program with mpirun, or the 32-bit
