@@ -88,6 +88,20 @@ extern bool job_in_main_loop;
 // the result file in whole blocks.
 void install_out_of_memory_handler();
 
+// Repeat mode: start_repetitions begins the record of a new reference gene;
+// after each success of the gene, repeat_again tells whether to evaluate it
+// again. It is false where the next evaluation would repeat an earlier one of
+// the gene (it would follow a result whose slot-0 genes an earlier evaluation
+// followed), and once the gene's results hold repeat_group_limit groups
+// together, with a line naming the gene. prove_repeat_ends is on by default;
+// the tests turn it off to run the plain path, which ends a gene only where a
+// success gives the whole result of an earlier one.
+constexpr int64_t default_repeat_group_limit = 100000;
+extern bool prove_repeat_ends;
+extern int64_t repeat_group_limit;
+void start_repetitions();
+bool repeat_again(const Gene& gene, const std::vector<Group>& result);
+
 // Statistics of the reference species, main loop, and the end of the run.
 void print_statistics();
 int32_t run_main_loop();  // returns the number of selected genes of this process

@@ -157,12 +157,6 @@ bool configuration_search(const SearchFrame& frame) {
 
 }  // namespace
 
-const Group* repeat_read() {
-    const Evaluation& state = evaluation;
-    if ((settings.repeat_mode & 1) == 0 || state.repeat_cursor + 1 >= state.previous_result.size()) return nullptr;
-    return &state.previous_result[state.repeat_cursor + 1];
-}
-
 // IN, LIN, LLIN, RIN, RRIN and their backcheck forms.
 int32_t run_in_family(const Operator& op) {
     static constexpr int32_t directions[5] = {0, -1, -2, 1, 2};
@@ -178,8 +172,10 @@ int32_t run_in_family(const Operator& op) {
     state.search_target = op.target;
     reset_group(group1);
     group1.gene_count = group_size(op.witness);
-    if (const Group* previous = repeat_read()) {
-        group1.genes[0] = previous->genes[0];
+    // Repeat mode: resume after the partner that the previous result holds
+    // just after the cursor.
+    if ((settings.repeat_mode & 1) != 0 && state.repeat_cursor + 1 < state.previous_result.size()) {
+        group1.genes[0] = state.previous_result[state.repeat_cursor + 1].genes[0];
         group1.resume_slots = 1;
     }
     SearchFrame frame{group0, group1, 0, kind, op, *state.reference_gene->contig, state.reference_range,

@@ -76,11 +76,3 @@ void stop_candidate_reuse();
 // Runs the compiled predicate for one reference gene; appends one group to
 // result_groups for every ADD executed. True when it ends in YES.
 bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups);
-
-// Repeat mode: forget_repeat_reads starts the record of a new reference gene
-// (and frees the last one); repeat_reads_met counts the distinct reads of the
-// previous result, each with the state it was made in, that the evaluations
-// met since. An evaluation that leaves the count as it was made no search
-// that an earlier one did not make from the same state.
-void forget_repeat_reads();
-std::size_t repeat_reads_met();

@@ -7,7 +7,6 @@
 #include "data/reader_common.h"
 #include "engine/loop_guard.h"
 #include "engine/neighbour_window.h"
-#include "engine/repeat_reads.h"
 #include "engine/searches.h"
 #include "engine/trace.h"
 
@@ -149,7 +148,6 @@ bool evaluate_predicate(Gene* gene, std::vector<Group>& result_groups) {
             case OP_LLINBK:
             case OP_RINBK:
             case OP_RRINBK:
-                if ((settings.repeat_mode & 1) != 0) note_repeat_read(pc, result_groups, repeat_read());
                 next = run_in_family(op);
                 break;
             case OP_IN2:

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
 
 #include "config/settings.h"
 #include "engine/interpreter.h"
@@ -19,16 +18,8 @@ uint64_t word_of(T value) {
     return word;
 }
 
-// A group as words, field by field: equal words, equal groups.
-constexpr size_t group_word_count = 11;
-std::array<uint64_t, group_word_count> group_words(const Group& g) {
-    return {word_of(g.gene_count),  word_of(g.resume_slots), word_of(g.slot_flags), word_of(g.rank_limit),
-            word_of(g.score_limit), word_of(g.found_rank),   word_of(g.found_score), word_of(g.evalue_limit),
-            word_of(g.genes[0]),    word_of(g.genes[1]),     word_of(g.genes[2])};
-}
-
-// The fields of group_words, compared in place: a jump of a loop that goes on
-// differs in its first fields, and builds no words.
+// Two groups field by field, stopping at the first that differs: a jump of a
+// loop that goes on differs in its first fields.
 bool same_group(const Group& a, const Group& b) {
     return a.gene_count == b.gene_count && a.resume_slots == b.resume_slots && a.slot_flags == b.slot_flags &&
            word_of(a.rank_limit) == word_of(b.rank_limit) && word_of(a.score_limit) == word_of(b.score_limit) &&
@@ -42,10 +33,9 @@ bool same_group(const Group& a, const Group& b) {
 // first. The OVER loop's step counts only as running or not and its slot-1
 // position not at all (both are only shown); the OR and AND counters enter
 // capped just above the largest witness that an EOR, EOS or EAND compares
-// them with; of operator 0 what a SET changes, the lambda, and last the repeat
-// cursor, which decides only what later reads of the previous result read.
+// them with; of operator 0 what a SET changes, the lambda, and the repeat
+// cursor, which decides what later reads of the previous result read.
 constexpr size_t word_count = 22;
-constexpr size_t cursor_word = word_count - 1;
 struct State {
     Group groups[4];
     Group last_group;  // when the result is not empty
@@ -130,16 +120,4 @@ bool state_comes_back(int32_t pc, const std::vector<Group>& result) {
         renewal *= 2;
     }
     return false;
-}
-
-void append_state_key(int32_t pc, const std::vector<Group>& result, std::string& key) {
-    State state{};
-    take(state, pc, result);
-    auto append = [&key](const uint64_t* words, size_t count) {
-        key.append(reinterpret_cast<const char*>(words), count * sizeof *words);
-    };
-    for (const Group& group : state.groups) append(group_words(group).data(), group_word_count);
-    // The key's length tells whether the last group is in it.
-    if (state.result_filled()) append(group_words(state.last_group).data(), group_word_count);
-    append(state.words.data(), cursor_word);
 }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "engine/engine.h"
@@ -18,7 +17,3 @@ void start_loop_guard();
 
 // At a backward jump to pc: true when the evaluation's state equals the kept one.
 bool state_comes_back(int32_t pc, const std::vector<Group>& result);
-
-// The state that the guard compares, taken at pc without the repeat cursor,
-// appended to key as bytes: equal keys, equal states.
-void append_state_key(int32_t pc, const std::vector<Group>& result, std::string& key);

@@ -44,10 +44,6 @@ void count_search(bool found);
 // the largest witness gives the largest count, which acts as any above 3.
 int32_t group_size(int32_t witness);
 
-// In repeat mode, the group of the previous result that an IN-family search
-// resumes from: the one after the repeat cursor; nullptr when there is none.
-const Group* repeat_read();
-
 // The operators: each returns the next pc.
 int32_t run_in_family(const Operator& op);
 int32_t run_in2(const Operator& op);

@@ -110,29 +110,35 @@ TEST_P(ExampleRun, SingleProcessProgramsWriteTheGoldenResult) {
     EXPECT_EQ(run(test_util::synteny_command()), expected);
 }
 
+// Also in repeat mode: every gene starts afresh, so the processes that take
+// its neighbours write the blocks of one process.
 TEST_P(ExampleRun, MpiJobsWriteTheSameBlocks) {
     REQUIRE_MPI();
-    std::string expected = golden();
-    ASSERT_FALSE(expected.empty());
-    test_util::RunResult single;
-    run(test_util::lite(), &single);
-    // A job of one process runs without MPI: the file is the golden one.
-    EXPECT_EQ(run(test_util::mpirun(1)), expected);
+    for (const char* options : {"", "-C1 "}) {
+        SCOPED_TRACE(std::string("options: ") + options);
+        std::string expected = test_util::read_file(test_util::source_file(
+            std::string("tests/fixtures/examples/") + (*options != 0 ? GetParam().repeat_golden : GetParam().golden)));
+        ASSERT_FALSE(expected.empty());
+        test_util::RunResult single;
+        run(test_util::lite() + " " + options, &single);
+        // A job of one process runs without MPI: the file is the golden one.
+        EXPECT_EQ(run(test_util::mpirun(1) + " " + options), expected);
 
-    std::vector<std::string> wanted = sorted_golden_lines(expected);
-    std::string heading = lines_of(expected).front();
-    for (int processes : {2, 4}) {
-        SCOPED_TRACE("processes: " + std::to_string(processes));
-        test_util::RunResult console;
-        std::vector<std::string> got = lines_of(run(test_util::mpirun(processes), &console));
-        ASSERT_FALSE(got.empty());
-        EXPECT_EQ(got.front(), heading + "\tMPI");
-        // Every line ends in a TAB and the writing rank; each rank took part.
-        std::set<std::string> ranks;
-        EXPECT_EQ(sorted_job_lines(got, &ranks), wanted);
-        EXPECT_EQ(ranks.size(), static_cast<std::size_t>(processes));
-        EXPECT_TRUE(ranks.count("0") && ranks.count(std::to_string(processes - 1)));
-        EXPECT_EQ(selected_line(console.out), selected_line(single.out));
+        std::vector<std::string> wanted = sorted_golden_lines(expected);
+        std::string heading = lines_of(expected).front();
+        for (int processes : {2, 4}) {
+            SCOPED_TRACE("processes: " + std::to_string(processes));
+            test_util::RunResult console;
+            std::vector<std::string> got = lines_of(run(test_util::mpirun(processes) + " " + options, &console));
+            ASSERT_FALSE(got.empty());
+            EXPECT_EQ(got.front(), heading + "\tMPI");
+            // Every line ends in a TAB and the writing rank; each rank took part.
+            std::set<std::string> ranks;
+            EXPECT_EQ(sorted_job_lines(got, &ranks), wanted);
+            EXPECT_EQ(ranks.size(), static_cast<std::size_t>(processes));
+            EXPECT_TRUE(ranks.count("0") && ranks.count(std::to_string(processes - 1)));
+            EXPECT_EQ(selected_line(console.out), selected_line(single.out));
+        }
     }
 }
 

@@ -1,11 +1,14 @@
-// Repeat mode (-C1) through whole runs: the repetitions of a gene list every
-// partner of an enumeration, write a block of the gene once, and end as soon
-// as an evaluation reads nothing of the previous result that earlier ones of
-// the gene had not read in the same state, also where the results would grow
-// for ever; an endless evaluation leaves nothing for the next one to read.
+// Repeat mode (-C1) through whole runs: every gene starts from an empty
+// result, its repetitions list every partner of an enumeration and write a
+// block of the gene once; repetitions whose results grow for ever stop at the
+// bound with a line that names the gene; an endless evaluation leaves nothing
+// for the next one to read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,11 +119,72 @@ TEST(E2eRepeat, EndlessEvaluationsOfManyGenesEachEndAlike) {
     EXPECT_LE(count_of(last, "Groups["), 3u);
 }
 
+// Two genes on one contig: the last evaluation of the first, which fails,
+// leaves the partner Pva1g00010 that it shares with the second behind. The
+// second starts afresh all the same and lists both of its Pva partners, alone
+// and in jobs that give the genes to different processes.
+TEST(E2eRepeat, EveryGeneStartsFromAnEmptyResult) {
+    Folder folder;
+    const std::string heading6 = "Protein\tGene\tContig\tStart\tEnd\tStrand\n";
+    folder.write("Dmo.tsv", heading6 + "DP1\tDmo1g00010\tchr1\t1000\t2000\t1\nDP2\tDmo1g00020\tchr1\t3000\t4000\t1\n");
+    folder.write("Pva.tsv", heading6 + "PP1\tPva1g00010\tc1\t1000\t2000\t1\nPP3\tPva1g00030\tc1\t5000\t6000\t1\n");
+    folder.write("Lsi.tsv", heading6 + "LP2\tLsi1g00020\tc1\t1000\t2000\t1\n");
+    folder.write("hom_Dmo.tsv", "Dmo1g00010\tPva1g00010\nDmo1g00020\tPva1g00010\nDmo1g00020\tPva1g00030\n"
+                                "Dmo1g00020\tLsi1g00020\n");
+    for (const char* empty : {"hom_Pva.tsv", "hom_Lsi.tsv", "par_Dmo.tsv", "par_Pva.tsv", "par_Lsi.tsv"})
+        folder.write(empty, "");
+    folder.write("run.ini", "[mode]\nH I\n[data]\nInfo\t*.tsv\nOrthologs\thom_*.tsv\n[fields]\nProtein\nGene\n"
+                            "Contig\nStart\nEnd\nStrand\n[species]\nDmo\nPva\nLsi\n[predicate]\n"
+                            "SET\tWIT=0\tRANGE=20K\nIN\tPva\t-NO\nADD\tDmo\tGene\nADD\tPva\tGene\n"
+                            "IN\tLsi\t-NO\nADD\tLsi\tGene\n");
+    const std::string blocks = "Dmo1g00020\tPva1g00010\tLsi1g00020\n\nDmo1g00020\tPva1g00030\tLsi1g00020\n\n";
+    test_util::RunResult alone =
+        test_util::run_in(folder.dir.path.string(), test_util::lite() + " -G0 -C1 run.ini result.txt");
+    ASSERT_EQ(alone.exit_code, 0) << alone.err;
+    EXPECT_EQ(folder.result(), "Gene\tGene\tGene\n" + blocks);
+    EXPECT_NE(alone.out.find(selected("Dmo", 2)), std::string::npos) << alone.out;
+
+    REQUIRE_MPI();
+    for (int processes : {2, 3}) {
+        SCOPED_TRACE(std::to_string(processes) + " processes");
+        test_util::RunResult job = test_util::run_in(
+            folder.dir.path.string(), test_util::mpirun(processes) + " -G0 -C1 run.ini result.txt");
+        ASSERT_EQ(job.exit_code, 0) << job.err;
+        // The lines without their rank, sorted, are those of the one process.
+        std::vector<std::string> lines = lines_of(folder.result()), wanted = lines_of(blocks);
+        ASSERT_FALSE(lines.empty());
+        lines.erase(lines.begin());
+        for (std::string& line : lines) line.erase(line.rfind('\t'));
+        std::sort(lines.begin(), lines.end());
+        std::sort(wanted.begin(), wanted.end());
+        EXPECT_EQ(lines, wanted);
+        EXPECT_NE(job.out.find(selected("Dmo", 2)), std::string::npos) << job.out;
+    }
+}
+
+// A matrix-mode predicate with labels and an OR block whose repetitions go on
+// to blocks with new text after evaluations that read only what earlier ones
+// read, and then end by themselves: every one of them is written. The
+// expected file is the result of the plain path, which repeats each gene until
+// a success gives the whole result of an earlier one.
+TEST(E2eRepeat, RepetitionsThatEndByThemselvesLoseNoBlock) {
+    Folder folder;
+    std::filesystem::copy(test_util::source_file("tests/fixtures/repeat"), folder.dir.path,
+                          std::filesystem::copy_options::recursive);
+    test_util::RunResult outcome = test_util::run_in(
+        folder.dir.path.string(), test_util::lite() + " -C1 --B -I2 -G0 config.ini result.txt");
+    ASSERT_EQ(outcome.exit_code, 0) << outcome.err;
+    EXPECT_EQ(folder.result(), test_util::read_file(folder.dir.file("expected.txt")));
+    EXPECT_NE(outcome.out.find(selected("Dmo", 204)), std::string::npos) << outcome.out;
+    EXPECT_EQ(outcome.err.find("Runtime error: repetitions"), std::string::npos);
+}
+
 // Two predicates whose results grow with every repetition on the generated
-// genomes of three species: each one's blocks of a gene differ, so nothing but
-// what the evaluations read can end them. Every gene ends after at most two
-// blocks, and the same genes are selected as without -C1.
-TEST(E2eRepeat, RepetitionsWhoseResultsGrowEnd) {
+// genomes of three species, so that no result comes back: each gene that the
+// first evaluation selects is repeated until its results hold the bound of
+// groups, and then stopped with a line that names it. Its blocks are written
+// once each, and the genes selected are those selected without -C1.
+TEST(E2eRepeat, RepetitionsWhoseResultsGrowStopAtTheBoundWithALine) {
     Folder folder;
     test_util::RunResult generated =
         test_util::run_in(folder.dir.path.string(), "python3 " + test_util::source_file("examples/generate.py") +
@@ -130,19 +194,22 @@ TEST(E2eRepeat, RepetitionsWhoseResultsGrowEnd) {
     struct Case {
         const char* what;
         const char* predicate;
-        int blocks;  // with -C1
+        int blocks;   // with -C1
+        int stopped;  // genes stopped at the bound
     } cases[] = {
         // The IN Lsil reads the Lsil groups of the last evaluation at growing
         // places, resuming from them or failing by turns: the first blocks stay
         // the same while the result grows.
         {"a search in an OVER body",
          "SET\tRANGE=20K\nOVER\tPvar\t-NO\nIN2\tPvar\tfound\nADD\tDmor\nIN\tLsil\nADD\tLsil\nNEXT\n:found\nADD\tPvar\n",
-         3},
+         3, 1},
         // Every read yields the reference gene, whose search fails: the loop
-        // turns once per group of the last result, so each block is one longer.
+        // turns once per group of the last result, so each result is one
+        // group longer, and the blocks differ until the result is longer than
+        // the columns of a line.
         {"a search in a loop", "SET\tWIT=0\nIN\tPvar\t-alone\nADD\tDmor\tGene\n:alone\nADD\tDmor\tGene\nIN\tPvar\t-alone\n"
                                "ADD\tDmor\tGene\nADD\tDmor\tGene\n",
-         26},
+         2587, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,12 +240,20 @@ TEST(E2eRepeat, RepetitionsWhoseResultsGrowEnd) {
         for (const auto& [gene, list] : blocks) {
             SCOPED_TRACE(gene);
             EXPECT_TRUE(selected_once.count(gene));
-            EXPECT_LE(list.size(), 2u);
-            if (list.size() == 2) EXPECT_NE(list[0], list[1]);
+            EXPECT_EQ(std::set<std::string>(list.begin(), list.end()).size(), list.size());
             written += static_cast<int>(list.size());
         }
         EXPECT_EQ(blocks.size(), selected_once.size());
         EXPECT_EQ(written, c.blocks);
         EXPECT_NE(repeated.out.find(selected("Dmor", c.blocks)), std::string::npos) << repeated.out;
+        // One line for each gene stopped, naming a gene that was selected.
+        const std::string words = "Runtime error: repetitions of gene ";
+        EXPECT_EQ(count_of(repeated.err, words), static_cast<size_t>(c.stopped));
+        for (size_t at = repeated.err.find(words); at != std::string::npos; at = repeated.err.find(words, at + 1)) {
+            size_t begin = at + words.size(), end = repeated.err.find('\n', begin);
+            std::string line = repeated.err.substr(begin, end - begin);
+            EXPECT_TRUE(selected_once.count(line.substr(0, line.find(' ')))) << line;
+            EXPECT_NE(line.find(" stopped after "), std::string::npos) << line;
+        }
     }
 }
