@@ -134,25 +134,29 @@ TEST(E2eSetup, JobOfSeveralProcessesReportsOnce) {
     EXPECT_EQ(bad.err.find("Config file error.", bad.err.find("Config file error.") + 1), std::string::npos);
 }
 
-// Every file of a folder with its bytes.
+// Every file of a folder with its bytes, and every link with its target.
 std::map<std::string, std::string> folder_files(const std::string& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && !entry.is_symlink())
-            files[std::filesystem::relative(entry.path(), folder).string()] = test_util::read_file(entry.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) files[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file()) files[name] = test_util::read_file(entry.path());
+    }
     return files;
 }
 
-// A result file that names an input of the run, in any spelling, ends the run
-// before it is opened: exit code 3, one line naming both, every file as it was.
-// A file the run does not read may be the result file.
-void check_inputs_kept(const std::string& program) {
+// A result file that names an input of the run, in any spelling, through
+// links, or not yet there, ends the run before it is opened: exit code 3, one
+// line naming both, every file and link as it was (a dangling link still
+// dangles). A file the run does not read may be the result file.
+void check_inputs_kept(const std::string& program, bool job) {
     namespace fs = std::filesystem;
     struct Case {
         const char* config;
         const char* result;  // as given on the command line
         const char* input;   // as the run names it; empty: no input, the run completes
         void (*prepare)(const fs::path& folder);
+        bool alone = false;  // left out of the MPI job, which repeats a missing input and the dangling link
     };
     const Case cases[] = {
         {"h_standard.ini", "h_standard.ini", "h_standard.ini", nullptr},
@@ -175,8 +179,37 @@ void check_inputs_kept(const std::string& program) {
          [](const fs::path& folder) { fs::rename(folder / "pair_A_B.txt", folder / "pair_B_A.txt"); }},
         // C is in no search: its gene table is not read.
         {"h_standard.ini", "info_C.txt", "", nullptr},
+        // An input that is missing counts too: created, the result file would be read as it.
+        {"h_standard.ini", "hom_A.txt", "hom_A.txt", [](const fs::path& folder) { fs::remove(folder / "hom_A.txt"); }},
+        {"c_standard.ini", "clusters.txt", "clusters.txt",
+         [](const fs::path& folder) { fs::remove(folder / "clusters.txt"); }, true},
+        {"h_standard.ini", "./x/../hom_A.txt", "hom_A.txt",
+         [](const fs::path& folder) {
+             fs::remove(folder / "hom_A.txt");
+             fs::create_directory(folder / "x");
+         },
+         true},
+        // A dangling link by the path it names: the pairwise name tried first.
+        {"none_standard.ini", "out.txt", "pair_A_B.txt",
+         [](const fs::path& folder) {
+             fs::rename(folder / "pair_A_B.txt", folder / "pair_B_A.txt");
+             fs::create_symlink("pair_A_B.txt", folder / "out.txt");
+         }},
+        // A chain of links, each relative target taken from its link's folder.
+        {"h_standard.ini", "sub/out.txt", "par_B.txt",
+         [](const fs::path& folder) {
+             fs::remove(folder / "par_B.txt");
+             fs::create_directory(folder / "sub");
+             fs::create_symlink("../hop.txt", folder / "sub/out.txt");
+             fs::create_symlink("par_B.txt", folder / "hop.txt");
+         },
+         true},
+        // Neither pairwise name exists: the reader would try the reversed one too.
+        {"none_standard.ini", "pair_B_A.txt", "pair_B_A.txt",
+         [](const fs::path& folder) { fs::remove(folder / "pair_A_B.txt"); }, true},
     };
     for (const Case& c : cases) {
+        if (job && c.alone) continue;
         SCOPED_TRACE(std::string(c.config) + " " + c.result);
         run_fixture::Folder folder;
         if (c.prepare != nullptr) c.prepare(folder.dir.path);
@@ -195,11 +228,11 @@ void check_inputs_kept(const std::string& program) {
     }
 }
 
-TEST(E2eSetup, ResultFileThatNamesAnInputEndsTheRun) { check_inputs_kept(test_util::lite()); }
+TEST(E2eSetup, ResultFileThatNamesAnInputEndsTheRun) { check_inputs_kept(test_util::lite(), false); }
 
 TEST(E2eSetup, ResultFileThatNamesAnInputEndsEveryProcess) {
     REQUIRE_MPI();
-    check_inputs_kept(test_util::mpirun(2));
+    check_inputs_kept(test_util::mpirun(2), true);
 }
 
 }  // namespace
