@@ -2,8 +2,11 @@
 // the console report up to the data reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "test_e2e_run_common.h"
 #include "test_util.h"
@@ -233,6 +236,60 @@ TEST(E2eSetup, ResultFileThatNamesAnInputEndsTheRun) { check_inputs_kept(test_ut
 TEST(E2eSetup, ResultFileThatNamesAnInputEndsEveryProcess) {
     REQUIRE_MPI();
     check_inputs_kept(test_util::mpirun(2), true);
+}
+
+// The lines of a result file with the last column cut off and sorted: the
+// blocks of a job's processes follow in no fixed order, each line ends in its
+// rank, and the heading in MPI.
+std::vector<std::string> without_ranks(const std::string& text) {
+    std::vector<std::string> lines = run_fixture::lines_of(text);
+    for (std::string& line : lines) line.erase(std::min(line.rfind('\t'), line.size()));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A result file given as a link is written through: a link to the full device
+// ends the run with exit code 3 and the name as given, the device kept; the
+// file that a link names (from the link's folder) gets what the plain path
+// gets, and the link stays. A job leaves no lock file.
+void check_linked_result(const std::string& program, bool job) {
+    namespace fs = std::filesystem;
+    const std::string command = program + " -G0 h_standard.ini ";
+    run_fixture::Folder plain;
+    const auto expected = run_in(plain.path(), command + "result.txt");
+    ASSERT_EQ(expected.exit_code, 0) << expected.err;
+
+    run_fixture::Folder folder;
+    const fs::path root = folder.dir.path;
+    fs::create_symlink("/dev/full", root / "full.txt");
+    const auto full = run_in(folder.path(), command + "full.txt");
+    EXPECT_EQ(full.exit_code, 3);
+    EXPECT_EQ(run_fixture::count_of(full.err, "Can't write full.txt\n"), 1u) << full.err;
+    EXPECT_EQ(full.out.find("Completed OK."), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(root / "full.txt"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    for (const auto& entry : fs::directory_iterator(root)) EXPECT_NE(entry.path().extension(), ".lock");
+
+    fs::create_directory(root / "kept");
+    fs::create_directory(root / "out");
+    test_util::write_file((root / "kept/target.txt").string(), std::string(5000, 'x'));
+    fs::create_symlink("../kept/target.txt", root / "out/result.txt");
+    const auto linked = run_in(folder.path(), command + "out/result.txt");
+    ASSERT_EQ(linked.exit_code, 0) << linked.err;
+    ASSERT_TRUE(fs::is_symlink(root / "out/result.txt"));
+    EXPECT_EQ(fs::read_symlink(root / "out/result.txt"), "../kept/target.txt");
+    const std::string result = test_util::read_file((root / "kept/target.txt").string());
+    if (job) EXPECT_EQ(without_ranks(result), without_ranks(plain.result()));
+    else EXPECT_EQ(result, plain.result());
+    for (const char* sub : {"out", "kept"})
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / sub), fs::directory_iterator()), 1) << sub;
+}
+
+TEST(E2eSetup, LinkedResultFileIsWrittenThrough) { check_linked_result(test_util::lite(), false); }
+
+TEST(E2eSetup, LinkedResultFileIsWrittenThroughByAJob) {
+    REQUIRE_MPI();
+    check_linked_result(test_util::mpirun(2), true);
 }
 
 }  // namespace
