@@ -25,6 +25,11 @@ int parse_command_line(int argc, char** argv, std::string& config_file_name,
 // Run set-up: configuration, result file, console report and predicate
 // listing. Returns 0, or the exit code (2 or 3) after printing the message.
 int set_up_run(const std::string& config_file_name, const std::string& result_file_name);
+// The file that a name leads to when its last part is a symbolic link: the
+// chain of links followed to its end, a relative target taken from the
+// link's folder, also when the last link dangles (its target is then the file
+// that opening the name for writing creates); else the name itself.
+std::string link_end(const std::string& name);
 void print_predicate();
 // The command-line arguments from argument 1 on, as the console report shows them.
 extern std::vector<std::string> command_arguments;

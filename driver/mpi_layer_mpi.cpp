@@ -1,4 +1,5 @@
 #include <mpi.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,20 @@ namespace {
 bool mpi_running = false;   // initialised and not yet shut down
 MPI_File result_mpi_file;
 bool result_open = false;
+
+// The collective open does not truncate, and old lines must not follow the new:
+// an old regular file is deleted, or emptied where it cannot be removed (a
+// folder without write permission). A link is followed to the file it names,
+// which is the one the open then writes. Nothing else is deleted: a device or
+// a fifo holds no old lines, and as root its removal would succeed.
+void empty_old_result(const std::string& file_name) {
+    std::string target = link_end(file_name);
+    struct stat status;
+    if (lstat(target.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    if (MPI_File_delete(target.data(), MPI_INFO_NULL) == MPI_SUCCESS) return;
+    std::error_code ignored;
+    std::filesystem::resize_file(target, 0, ignored);
+}
 }  // namespace
 
 void mpi_start(int* argc, char*** argv) {
@@ -84,13 +99,7 @@ void mpi_abort(int code) {
 }
 
 bool mpi_open_result(const std::string& file_name) {
-    if (settings.process_rank == 0 &&
-        MPI_File_delete(const_cast<char*>(file_name.c_str()), MPI_INFO_NULL) != MPI_SUCCESS) {
-        // An old file that cannot be removed (a folder without write permission) is emptied
-        // instead: the collective open does not truncate, and old lines must not follow the new.
-        std::error_code ignored;
-        if (std::filesystem::exists(file_name, ignored)) std::filesystem::resize_file(file_name, 0, ignored);
-    }
+    if (settings.process_rank == 0) empty_old_result(file_name);
     MPI_Barrier(MPI_COMM_WORLD);
     int rc = MPI_File_open(MPI_COMM_WORLD, const_cast<char*>(file_name.c_str()),
                            MPI_MODE_CREATE | MPI_MODE_WRONLY | MPI_MODE_SEQUENTIAL, MPI_INFO_NULL,

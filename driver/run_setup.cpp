@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <iostream>
+#include <iterator>
 
 #include "config/config_reader.h"
 #include "config/out_of_memory.h"
@@ -13,6 +14,27 @@
 #include "engine/trace.h"
 
 std::vector<std::string> command_arguments;
+
+std::string link_end(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::string path = name;
+    // As many links as the system follows in one path before it gives up.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(path, error))) return path;
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) return path;
+        const fs::path next = target.is_absolute() ? target : fs::path(path).parent_path() / target;
+        // A link into /proc (/dev/stdout) stands for an open file of the process
+        // that follows it, often a pipe: the chain ends before it.
+        const fs::path place = fs::absolute(next, error).lexically_normal();
+        if (error) return path;
+        const auto top = std::next(place.begin());
+        if (top != place.end() && *top == "proc") return path;
+        path = next.string();
+    }
+    return path;
+}
 
 namespace {
 
@@ -38,35 +60,46 @@ void print_report() {
               << std::flush;
 }
 
+// Where a path leads: the links of its last part followed, then an existing
+// file by its canonical path, one that does not exist yet by the canonical
+// path of the deepest folder on the way that exists and the rest as written.
+// Empty when that cannot be told.
+std::filesystem::path file_place(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(link_end(name), error);
+    if (error) return {};
+    std::filesystem::path place = std::filesystem::weakly_canonical(absolute, error);
+    return error ? std::filesystem::path() : place;
+}
+
+// Whether writing the result file would write the input file: two existing
+// files by device and inode (hard links too), else by the place each path
+// leads to, so that a result file created there would be read as the input.
+bool would_write_input(const std::string& input, const std::string& result) {
+    std::error_code ignored;
+    if (std::filesystem::equivalent(input, result, ignored)) return true;
+    const std::filesystem::path place = file_place(input);
+    return !place.empty() && place == file_place(result);
+}
+
 // The input file that the result file would overwrite, as the run names it,
 // or the empty text: the configuration, then every data file in the order of
-// reading. Two names of one existing file (another spelling, a link) match.
+// reading, whether it exists or not.
 std::string input_under_result(const std::string& config_file_name, const std::string& result_file_name) {
-    auto same_file = [&](const std::string& input) {
-        std::error_code ignored;
-        return std::filesystem::equivalent(input, result_file_name, ignored);
-    };
-    if (same_file(config_file_name)) return config_file_name;
-    // A file that does not exist yet is the same when both paths lead to one place.
-    auto same_place = [&](const std::string& input) {
-        std::error_code error;
-        if (std::filesystem::exists(input, error) || error) return false;
-        const std::filesystem::path place = std::filesystem::weakly_canonical(input, error);
-        if (error) return false;
-        const std::filesystem::path result_place = std::filesystem::weakly_canonical(result_file_name, error);
-        return !error && place == result_place;
-    };
+    auto under_result = [&](const std::string& input) { return would_write_input(input, result_file_name); };
+    if (under_result(config_file_name)) return config_file_name;
     for (const DataFile& file : data_files()) {
         if (file.kind != DataFile::pairwise) {
-            if (same_file(file.name)) return file.name;
+            if (under_result(file.name)) return file.name;
             continue;
         }
-        const std::string name = pairwise_file(file.species, file.other);
-        if (same_file(name)) return name;
-        // The reader tries the name of the pair in its order first, so a result file
-        // created under that name would be read in place of the file it reads now.
+        // The reader tries the name of the pair in its order first and, when that
+        // cannot be opened, the reversed name: a result file created under either
+        // would be read.
         const std::string first = pairwise_name(file.species, file.other);
-        if (same_place(first)) return first;
+        if (under_result(first)) return first;
+        const std::string opened = pairwise_file(file.species, file.other);
+        if (opened != first && under_result(opened)) return opened;
     }
     return "";
 }

@@ -2,8 +2,11 @@
 // the console report up to the data reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
+#include <vector>
 
 #include "test_e2e_run_common.h"
 #include "test_util.h"
@@ -134,25 +137,29 @@ TEST(E2eSetup, JobOfSeveralProcessesReportsOnce) {
     EXPECT_EQ(bad.err.find("Config file error.", bad.err.find("Config file error.") + 1), std::string::npos);
 }
 
-// Every file of a folder with its bytes.
+// Every file of a folder with its bytes, and every link with its target.
 std::map<std::string, std::string> folder_files(const std::string& folder) {
     std::map<std::string, std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && !entry.is_symlink())
-            files[std::filesystem::relative(entry.path(), folder).string()] = test_util::read_file(entry.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = std::filesystem::relative(entry.path(), folder).string();
+        if (entry.is_symlink()) files[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        else if (entry.is_regular_file()) files[name] = test_util::read_file(entry.path());
+    }
     return files;
 }
 
-// A result file that names an input of the run, in any spelling, ends the run
-// before it is opened: exit code 3, one line naming both, every file as it was.
-// A file the run does not read may be the result file.
-void check_inputs_kept(const std::string& program) {
+// A result file that names an input of the run, in any spelling, through
+// links, or not yet there, ends the run before it is opened: exit code 3, one
+// line naming both, every file and link as it was (a dangling link still
+// dangles). A file the run does not read may be the result file.
+void check_inputs_kept(const std::string& program, bool job) {
     namespace fs = std::filesystem;
     struct Case {
         const char* config;
         const char* result;  // as given on the command line
         const char* input;   // as the run names it; empty: no input, the run completes
         void (*prepare)(const fs::path& folder);
+        bool alone = false;  // left out of the MPI job, which repeats a missing input and the dangling link
     };
     const Case cases[] = {
         {"h_standard.ini", "h_standard.ini", "h_standard.ini", nullptr},
@@ -175,8 +182,37 @@ void check_inputs_kept(const std::string& program) {
          [](const fs::path& folder) { fs::rename(folder / "pair_A_B.txt", folder / "pair_B_A.txt"); }},
         // C is in no search: its gene table is not read.
         {"h_standard.ini", "info_C.txt", "", nullptr},
+        // An input that is missing counts too: created, the result file would be read as it.
+        {"h_standard.ini", "hom_A.txt", "hom_A.txt", [](const fs::path& folder) { fs::remove(folder / "hom_A.txt"); }},
+        {"c_standard.ini", "clusters.txt", "clusters.txt",
+         [](const fs::path& folder) { fs::remove(folder / "clusters.txt"); }, true},
+        {"h_standard.ini", "./x/../hom_A.txt", "hom_A.txt",
+         [](const fs::path& folder) {
+             fs::remove(folder / "hom_A.txt");
+             fs::create_directory(folder / "x");
+         },
+         true},
+        // A dangling link by the path it names: the pairwise name tried first.
+        {"none_standard.ini", "out.txt", "pair_A_B.txt",
+         [](const fs::path& folder) {
+             fs::rename(folder / "pair_A_B.txt", folder / "pair_B_A.txt");
+             fs::create_symlink("pair_A_B.txt", folder / "out.txt");
+         }},
+        // A chain of links, each relative target taken from its link's folder.
+        {"h_standard.ini", "sub/out.txt", "par_B.txt",
+         [](const fs::path& folder) {
+             fs::remove(folder / "par_B.txt");
+             fs::create_directory(folder / "sub");
+             fs::create_symlink("../hop.txt", folder / "sub/out.txt");
+             fs::create_symlink("par_B.txt", folder / "hop.txt");
+         },
+         true},
+        // Neither pairwise name exists: the reader would try the reversed one too.
+        {"none_standard.ini", "pair_B_A.txt", "pair_B_A.txt",
+         [](const fs::path& folder) { fs::remove(folder / "pair_A_B.txt"); }, true},
     };
     for (const Case& c : cases) {
+        if (job && c.alone) continue;
         SCOPED_TRACE(std::string(c.config) + " " + c.result);
         run_fixture::Folder folder;
         if (c.prepare != nullptr) c.prepare(folder.dir.path);
@@ -195,11 +231,65 @@ void check_inputs_kept(const std::string& program) {
     }
 }
 
-TEST(E2eSetup, ResultFileThatNamesAnInputEndsTheRun) { check_inputs_kept(test_util::lite()); }
+TEST(E2eSetup, ResultFileThatNamesAnInputEndsTheRun) { check_inputs_kept(test_util::lite(), false); }
 
 TEST(E2eSetup, ResultFileThatNamesAnInputEndsEveryProcess) {
     REQUIRE_MPI();
-    check_inputs_kept(test_util::mpirun(2));
+    check_inputs_kept(test_util::mpirun(2), true);
+}
+
+// The lines of a result file with the last column cut off and sorted: the
+// blocks of a job's processes follow in no fixed order, each line ends in its
+// rank, and the heading in MPI.
+std::vector<std::string> without_ranks(const std::string& text) {
+    std::vector<std::string> lines = run_fixture::lines_of(text);
+    for (std::string& line : lines) line.erase(std::min(line.rfind('\t'), line.size()));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A result file given as a link is written through: a link to the full device
+// ends the run with exit code 3 and the name as given, the device kept; the
+// file that a link names (from the link's folder) gets what the plain path
+// gets, and the link stays. A job leaves no lock file.
+void check_linked_result(const std::string& program, bool job) {
+    namespace fs = std::filesystem;
+    const std::string command = program + " -G0 h_standard.ini ";
+    run_fixture::Folder plain;
+    const auto expected = run_in(plain.path(), command + "result.txt");
+    ASSERT_EQ(expected.exit_code, 0) << expected.err;
+
+    run_fixture::Folder folder;
+    const fs::path root = folder.dir.path;
+    fs::create_symlink("/dev/full", root / "full.txt");
+    const auto full = run_in(folder.path(), command + "full.txt");
+    EXPECT_EQ(full.exit_code, 3);
+    EXPECT_EQ(run_fixture::count_of(full.err, "Can't write full.txt\n"), 1u) << full.err;
+    EXPECT_EQ(full.out.find("Completed OK."), std::string::npos);
+    EXPECT_TRUE(fs::is_symlink(root / "full.txt"));
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    for (const auto& entry : fs::directory_iterator(root)) EXPECT_NE(entry.path().extension(), ".lock");
+
+    fs::create_directory(root / "kept");
+    fs::create_directory(root / "out");
+    test_util::write_file((root / "kept/target.txt").string(), std::string(5000, 'x'));
+    fs::create_symlink("../kept/target.txt", root / "out/result.txt");
+    const auto linked = run_in(folder.path(), command + "out/result.txt");
+    ASSERT_EQ(linked.exit_code, 0) << linked.err;
+    ASSERT_TRUE(fs::is_symlink(root / "out/result.txt"));
+    EXPECT_EQ(fs::read_symlink(root / "out/result.txt"), "../kept/target.txt");
+    const std::string result = test_util::read_file((root / "kept/target.txt").string());
+    if (job) EXPECT_EQ(without_ranks(result), without_ranks(plain.result()));
+    else EXPECT_EQ(result, plain.result());
+    for (const char* sub : {"out", "kept"})
+        EXPECT_EQ(std::distance(fs::directory_iterator(root / sub), fs::directory_iterator()), 1) << sub;
+}
+
+TEST(E2eSetup, LinkedResultFileIsWrittenThrough) { check_linked_result(test_util::lite(), false); }
+
+TEST(E2eSetup, LinkedResultFileIsWrittenThroughByAJob) {
+    REQUIRE_MPI();
+    check_linked_result(test_util::mpirun(2), true);
 }
 
 }  // namespace
