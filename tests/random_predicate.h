@@ -7,12 +7,34 @@
 #include <vector>
 
 #include "genome_fixture.h"
+#include "random_genome.h"
 
 namespace random_predicate {
 
 using genome_fixture::make_op;
 
 constexpr int32_t Y = target_yes, N = target_no;
+
+// The kinds of homology data the random runs use: pair files, pair files with
+// the paralogs of mode H, similarity matrices.
+enum class Mode { pairs, paralogs, matrix };
+
+// Random span rule and collinearity flags.
+inline void choose_search_rules(std::mt19937& random) {
+    use_span_rule(random_genome::span_rules[random() % 3]);
+    settings.check_order = random() % 2 == 0;
+    settings.check_strand = random() % 3 == 0;
+    settings.allow_inversion = random() % 2 == 0;
+}
+
+// The mode's switches, with a random rank mode and symmetry of the links.
+inline void use_mode(std::mt19937& random, Mode mode) {
+    settings.homology_mode = mode != Mode::matrix;
+    settings.gene_info_files = mode == Mode::paralogs;
+    settings.matrix_mode = mode == Mode::matrix;
+    settings.rank_mode = static_cast<int32_t>(random() % 3);
+    settings.symmetric_links = random() % 2 == 0;
+}
 
 // Random predicates of the IN family, IN2, OVER loops, OR and AND blocks and
 // ADDs, each search with a random witness (0 to 4), HOLD masks, range and

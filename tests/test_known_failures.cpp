@@ -16,17 +16,14 @@ using namespace random_genome;
 
 namespace {
 
-enum class Mode { pairs, paralogs, matrix };
+using random_predicate::Mode;
 
 // Random settings of the span rule, the collinearity flags, the trace
 // switches (for all genes or for some genes of A and B, the partner genes of
 // IN2 included), repeat mode and the OVER progress line.
 int choose_settings(std::mt19937& random, Mode mode) {
     auto chance = [&](int in) { return random() % static_cast<unsigned>(in) == 0; };
-    use_span_rule(span_rules[random() % 3]);
-    settings.check_order = chance(2);
-    settings.check_strand = chance(3);
-    settings.allow_inversion = chance(2);
+    random_predicate::choose_search_rules(random);
     settings.trace_all = chance(4);
     settings.trace_source_spans = chance(2);
     settings.trace_partner_spans = chance(2);
@@ -37,11 +34,7 @@ int choose_settings(std::mt19937& random, Mode mode) {
     settings.log_genes = chance(3);
     settings.progress_step = static_cast<int32_t>(random() % 3);
     settings.repeat_mode = static_cast<int32_t>(random() % 3);
-    settings.homology_mode = mode != Mode::matrix;
-    settings.gene_info_files = mode == Mode::paralogs;
-    settings.matrix_mode = mode == Mode::matrix;
-    settings.rank_mode = static_cast<int32_t>(random() % 3);
-    settings.symmetric_links = chance(2);
+    random_predicate::use_mode(random, mode);
     return settings.repeat_mode != 0 ? 3 : 0;
 }
 

@@ -26,7 +26,7 @@ using random_predicate::PredicateMaker;
 
 namespace {
 
-enum class Mode { pairs, paralogs, matrix };
+using random_predicate::Mode;
 
 // One field, the gene's name, in every species; with the ID columns every
 // result line ends in the reference gene's name and the line's number.
@@ -42,16 +42,8 @@ void name_every_gene() {
 }
 
 void choose_settings(std::mt19937& random, Mode mode) {
-    auto chance = [&](int in) { return random() % static_cast<unsigned>(in) == 0; };
-    use_span_rule(span_rules[random() % 3]);
-    settings.check_order = chance(2);
-    settings.check_strand = chance(3);
-    settings.allow_inversion = chance(2);
-    settings.homology_mode = mode != Mode::matrix;
-    settings.gene_info_files = mode == Mode::paralogs;
-    settings.matrix_mode = mode == Mode::matrix;
-    settings.rank_mode = static_cast<int32_t>(random() % 3);
-    settings.symmetric_links = chance(2);
+    random_predicate::choose_search_rules(random);
+    random_predicate::use_mode(random, mode);
     settings.repeat_mode = 1;
     settings.progress_step = 1;
 }
