@@ -172,26 +172,31 @@ counted() {
   esac
 }
 
-# job_phases <error stream of a run of vantrelphase or vantrelmpiphase> <begin>
-# <end>: the seconds of its phases, "start-up reading evaluation end", each
-# up to the moment the last process reached its end (bench/phase_timer.cpp):
-# start-up from <begin> to the start of the last process to start, reading
-# and set-up until the last process began its main loop, evaluation until
-# the last one ended its first round, end until <end>. Each is a difference
-# of two moments of the same run, and none can be negative: the last process
-# to reach a point reached the point before it no earlier.
+# job_phases <error stream of a run of vantrelphase or vantrelmpiphase>
+# <processes> <begin> <end>: the seconds of its phases, "start-up reading
+# evaluation end", each up to the moment the last process reached its end
+# (bench/phase_timer.cpp): start-up from <begin> to the start of the last
+# process to start, reading and set-up until the last process began its main
+# loop, evaluation until the last one ended its first round, end until <end>.
+# Each is a difference of two moments of the same run, and none can be
+# negative: the last process to reach a point reached the point before it no
+# earlier. Fails unless every process left one whole line.
 job_phases() {
-  awk -v begin="$2" -v end="$3" '
+  awk -v processes="$2" -v begin="$3" -v end="$4" '
     index($0, "Phases: process") {
       $0 = substr($0, index($0, "Phases: process"))  # after what the reading wrote without a line end
-      for (k = 1; k <= NF; ++k) if ($k == "wall") break
-      if ($(k + 1) > started) started = $(k + 1)
-      if ($(k + 2) > looped) looped = $(k + 2)
-      if ($(k + 3) > evaluated) evaluated = $(k + 3)
-      ++processes
+      rounds = $5
+      if ($6 != "selected" || $8 != "wall" || $(11 + rounds) != "processor" || NF != 13 + 2 * rounds) {
+        bad = 1; next
+      }
+      if ($9 > started) started = $9
+      if ($10 > looped) looped = $10
+      if ($11 > evaluated) evaluated = $11
+      if (!seen[$3]++) ++distinct
     }
     END {
-      if (processes == 0) exit 1
+      for (p = 0; p < processes; ++p) if (seen[p] != 1) bad = 1
+      if (bad || distinct != processes) { print "job_phases: not one whole line from every process" > "/dev/stderr"; exit 1 }
       printf "%.6f %.6f %.6f %.6f\n", started - begin, looped - started, evaluated - looped, end - evaluated
     }' "$1"
 }
@@ -202,11 +207,13 @@ job_phases() {
 round_seconds() {
   awk -v clock="${2:-processor}" 'index($0, "Phases: process") {
     $0 = substr($0, index($0, "Phases: process"))  # after what the reading wrote without a line end
-    for (k = 1; k <= NF; ++k) if ($k == clock) break
     rounds = $5
+    if (++lines > 1 || $(11 + rounds) != "processor" || NF != 13 + 2 * rounds) exit 1
+    for (k = 1; k <= NF; ++k) if ($k == clock) break
     print $(k + 2) - $(k + 1)
     for (j = k + 3; j <= k + 2 + rounds; ++j) print $j - $(j - 1)
-  }' "$1"
+  }
+  END { if (lines != 1) { print "round_seconds: not one whole line of phases" > "/dev/stderr"; exit 1 } }' "$1"
 }
 
 # spread <file of numbers, one a line>: "min median max count".

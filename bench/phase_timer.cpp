@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 #include <vector>
 
 #include "config/settings.h"
@@ -63,11 +64,22 @@ extern "C" int32_t __wrap__Z13run_main_loopv() {
         }
     } while (ends.back().processor - begin.processor < wanted && ends.size() < 1000);
 
-    std::fprintf(stderr, "Phases: process %d rounds %zu selected %d wall %.6f %.6f", settings.process_rank,
-                 ends.size(), selected, started.wall, begin.wall);
-    for (const Stamp& end : ends) std::fprintf(stderr, " %.6f", end.wall);
-    std::fprintf(stderr, " processor %.6f %.6f", started.processor, begin.processor);
-    for (const Stamp& end : ends) std::fprintf(stderr, " %.6f", end.processor);
-    std::fprintf(stderr, "\n");
+    // One write of the whole line, so that the lines of the processes of a job do not mix.
+    std::string line = "Phases: process " + std::to_string(settings.process_rank) + " rounds " +
+                       std::to_string(ends.size()) + " selected " + std::to_string(selected) + " wall";
+    auto add = [&line](double seconds) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %.6f", seconds);
+        line += text;
+    };
+    add(started.wall);
+    add(begin.wall);
+    for (const Stamp& end : ends) add(end.wall);
+    line += " processor";
+    add(started.processor);
+    add(begin.processor);
+    for (const Stamp& end : ends) add(end.processor);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
     return selected;
 }

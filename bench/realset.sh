@@ -23,8 +23,9 @@
 # bench/phase_timer.cpp), then each MPI job of the worktree with
 # vantrelmpiphase. A single-process figure is the fewest processor seconds of
 # any round; its reading and evaluation are those of one run, the run of
-# vantrelphase with the fewest. An MPI figure is the job of the fewest seconds,
-# with the phases of that job. vantrelcount, run once per side, counts the
+# vantrelphase with the fewest; the report adds before / now round by round.
+# An MPI figure is the job of the fewest seconds, with the phases of that job,
+# and the median job with its own. vantrelcount, run once per side, counts the
 # searches, and callgrind, once per side on vantrelfamily, the instructions
 # spent on the reference genes of the families above 64 genes. The result
 # files of both sides must be the same bytes.
@@ -84,22 +85,25 @@ program() {
     *) echo "${build_of[$1]}/$2" ;;
   esac
 }
+: > "$logs/whole.txt"
 : > "$logs/phases.txt"
 : > "$logs/mpi_phases.txt"
 for ((round = 0; round < rounds; round++)); do
   for side in $revisions; do
     run_alone "${side}_whole" "$data" "$logs/${side}_whole.log" "$(program "$side" vantrellite)" \
       realset.ini "result_${side}.txt"
+    echo "$side $round $last_cpu" >> "$logs/whole.txt"
     run_alone "${side}_phase" "$data" "$logs/${side}_phase.log" "$(program "$side" vantrelphase)" \
       realset.ini "result_${side}_phase.txt"
     # side, round, processor seconds of the run, of reading and set-up, of the evaluation.
-    echo "$side $round $last_cpu $(round_seconds "$logs/${side}_phase.log.err" | head -2 | tr '\n' ' ')" \
-      >> "$logs/phases.txt"
+    phases=$(round_seconds "$logs/${side}_phase.log.err" | head -2 | tr '\n' ' ')
+    echo "$side $round $last_cpu $phases" >> "$logs/phases.txt"
   done
   for np in $processes; do
     run_job "np${np}" "$data" "$logs/np${np}.log" "$(program now vantrelmpiphase)" realset.ini result_mpi.txt "$np"
     # processes, round, seconds of the job, its phases (start-up, reading, evaluation, end).
-    echo "$np $round $last_s $(job_phases "$logs/np${np}.log.err" "$last_begin" "$last_end")" >> "$logs/mpi_phases.txt"
+    phases=$(job_phases "$logs/np${np}.log.err" "$np" "$last_begin" "$last_end")
+    echo "$np $round $last_s $phases" >> "$logs/mpi_phases.txt"
   done
 done
 for side in $revisions; do
@@ -139,7 +143,7 @@ say "Families: $clusters clusters (real set: 4,816), the largest of $largest gen
     "$sizes2, $sizes5, $sizes10, $sizes20, $sizes64; $((genes - clustered)) genes in no cluster"
 say "Fastest of $rounds rounds; vantrellite in processor seconds (user and system), MPI jobs in seconds."
 for side in $revisions; do say "$side: $(revision_of "$side")"; done
-declare -A whole=() memory=()
+declare -A whole=() memory=() instructions=()
 for side in $revisions; do
   count="$logs/${side}_count.log"
   searches=$(counted "$count" searches)
@@ -161,6 +165,7 @@ for side in $revisions; do
     ir() { awk -v what="$1" 'index($0, what) { gsub(/,/, "", $1); print $1; exit }' "$logs/${side}_callgrind.txt"; }
     total=$(ir "PROGRAM TOTALS") loop=$(ir "run_main_loop()") large=$(ir "evaluate_large_family_gene")
     other=$(ir "evaluate_other_gene")
+    instructions[$side]=$total
     say "instructions (callgrind): $total in the run, $(fmt "$(calc "100 * $loop / $total")" 1) % in the main loop;" \
         "the evaluation of the $(sed -n 's/^Families: \([0-9]*\) .*/\1/p' "$logs/${side}_family.log") reference genes" \
         "of the families above 64 genes $(fmt "$(calc "100 * $large / $total")" 1) % of the run (real set: 87 %)," \
@@ -175,30 +180,44 @@ if [ "$revisions" != now ]; then
   for side in $revisions; do cmp -s "$data/result_${side}_phase.txt" "$data/result_now.txt" || same="DIFFERENT"; done
   speedup=$(calc "${whole[before]} / ${whole[now]}")
   lower=$(calc "100 * (1 - ${memory[now]} / ${memory[before]})")
+  # Round by round: the two sides of a round ran one after the other.
+  awk '{ cpu[$2, $1] = $3; rounds[$2] = 1 } END { for (r in rounds) print cpu[r, "before"] / cpu[r, "now"] }' \
+    "$logs/whole.txt" > "$logs/whole_ratios.txt"
+  read -r ratio_low ratio_median ratio_high _ < <(spread "$logs/whole_ratios.txt")
   say "result files of before and now (and of vantrelphase): $same"
-  say "whole run, before / now: $(fmt "$speedup")x faster (target >= 1.2x: $(verdict "$speedup >= 1.2"))"
+  say "whole run, before / now: $(fmt "$speedup")x faster (target >= 1.2x: $(verdict "$speedup >= 1.2"));" \
+      "round by round $(fmt "$ratio_low") / $(fmt "$ratio_median") / $(fmt "$ratio_high")x (min / median / max)"
+  if [ "$callgrind" != 0 ]; then
+    say "instructions of the whole run, before / now: $(fmt "$(calc "${instructions[before]} / ${instructions[now]}")")x fewer"
+  fi
   say "peak memory, whole run: $(fmt "$lower" 1) % lower (target >= 10 %: $(verdict "$lower >= 10"))"
 fi
 say ""
 say "== MPI jobs of now (vantrelmpiphase), in seconds: every process reads all data and only the evaluation"
-say "   is divided. Each line is the job of the fewest seconds, split into its own phases, each until the"
-say "   last process reached its end: start-up (the launcher, until the last process started), reading and"
-say "   MPI set-up (until the last began its main loop), evaluation (until the last ended it) and end (until"
-say "   the job ended). 'free cores' is start-up + reading + end + evaluation / np of np $(echo "$processes" | cut -d' ' -f1)," \
-    "what a job"
-say "   takes where each process has a core of its own (a busy machine makes the jobs slower); every job: $logs/mpi_phases.txt"
-one=""
+say "   is divided. For each np the job of the fewest seconds and the median job, each split into its own"
+say "   phases, each until the last process reached its end: start-up (the launcher, until the last process"
+say "   started), reading and MPI set-up (until the last began its main loop), evaluation (until the last"
+say "   ended it) and end (until the job ended). 'free cores' is start-up + reading + end + evaluation / np"
+say "   of np $(echo "$processes" | cut -d' ' -f1)'s fastest job, what a job takes where each process has a core of its own (a busy"
+say "   machine makes the jobs slower). Every job: $logs/mpi_phases.txt"
+one="" one_median=""
 for np in $processes; do
   read -r _ _ w_s l_s r_s e_s x_s < <(awk -v np="$np" '$1 == np' "$logs/mpi_phases.txt" | sort -g -k3 | head -1)
-  read -r w_min w_median w_max _ < <(awk -v np="$np" '$1 == np { print $3 }' "$logs/mpi_phases.txt" > "$logs/np$np.seconds"
+  read -r _ _ w_max _ < <(awk -v np="$np" '$1 == np { print $3 }' "$logs/mpi_phases.txt" > "$logs/np$np.seconds"
                                       spread "$logs/np$np.seconds")
   if [ -z "$one" ]; then one=$w_s one_fixed=$(calc "$l_s + $r_s + $x_s") one_eval=$e_s; fi
   free=$(calc "$one_fixed + $one_eval / $np")
   say "np $np: whole $(fmt "$w_s")s = start-up $(fmt "$l_s")s + reading and MPI set-up $(fmt "$r_s")s" \
       "+ evaluation $(fmt "$e_s")s + end $(fmt "$x_s")s (all but evaluation $(fmt "$(calc "100 * ($w_s - $e_s) / $w_s")" 0) %);" \
-      "median of the $rounds jobs $(fmt "$w_median")s, slowest $(fmt "$w_max")s;" \
       "speed-up $(fmt "$(calc "$one / $w_s")" 1)x (free cores: $(fmt "$free")s, $(fmt "$(calc "$one / $free")" 1)x);" \
       "peak $((best_max[np${np}] / 1024)) MiB a process, $((best_sum[np${np}] / 1024)) MiB in all"
+  # The job of the median seconds (of an even number, the faster of the two in the middle), with its phases.
+  read -r _ _ w_s l_s r_s e_s x_s < <(awk -v np="$np" '$1 == np' "$logs/mpi_phases.txt" | sort -g -k3 |
+                                      awk '{ line[NR] = $0 } END { print line[int((NR + 1) / 2)] }')
+  [ -z "$one_median" ] && one_median=$w_s
+  say "      median job $(fmt "$w_s")s = $(fmt "$l_s")s + $(fmt "$r_s")s + $(fmt "$e_s")s + $(fmt "$x_s")s," \
+      "speed-up $(fmt "$(calc "$one_median / $w_s")" 1)x over the median job of np $(echo "$processes" | cut -d' ' -f1);" \
+      "slowest $(fmt "$w_max")s"
 done
 say ""
 say "Report: $report"
