@@ -47,10 +47,11 @@ DEFAULT_GENES = 20200
 # Drawn families of more ancestral genes than this are left out: the large
 # families stand for them, and no other family grows past about 64 genes.
 LARGEST_DRAWN = 42
-# The genes of the large families are taken from one-gene families, 31 % of
-# which would have become clusters of two or more (both copies kept, tandem
-# copies); so many pairs of one-gene families are joined into families of two
-# that the set keeps about as many clusters as the real one (4,816).
+# The genes the large families need beyond those of the families left out are
+# taken from one-gene families, 31 % of which would have become clusters of two
+# or more (both copies kept, tandem copies); so many pairs of one-gene families
+# are joined into families of two that the set keeps about as many clusters as
+# the real one (4,816).
 JOINED_PAIRS = 1000
 
 
