@@ -108,7 +108,10 @@ reading_run() {
 # <log>.time.<n>. On a shared machine a run waits for a core now and then:
 # that lengthens its seconds but not its processor seconds, so the figures of
 # the worktree and of the code before are compared in processor seconds.
+# The run's own figures stay in last_begin and last_end (the clock of
+# EPOCHREALTIME before and after it), last_s and last_cpu.
 declare -A best_s=() best_max=() best_sum=() best_cpu=()
+last_begin="" last_end="" last_s="" last_cpu=""
 measure() {
   local key="$1" dir="$2" log="$3"; shift 3
   cd "$dir"
@@ -129,6 +132,7 @@ measure() {
     best_s[$key]=$seconds best_max[$key]=$kb_max best_sum[$key]=$kb_sum
   fi
   if [ -z "${best_cpu[$key]:-}" ] || [ "$(calc "$cpu < ${best_cpu[$key]}")" = 1 ]; then best_cpu[$key]=$cpu; fi
+  last_begin=$begin last_end=$end last_s=$seconds last_cpu=$cpu
 }
 
 # run_alone <key> <folder> <log> <program> <config> <result>: a run of one
@@ -166,4 +170,56 @@ counted() {
     found) echo "$line" | sed 's/.* \([0-9]*\) found a group.*/\1/' ;;
     hopeless) echo "$line" | sed 's/.* \([0-9]*\) met no partner pair.*/\1/' ;;
   esac
+}
+
+# job_phases <error stream of a run of vantrelphase or vantrelmpiphase>
+# <processes> <begin> <end>: the seconds of its phases, "start-up reading
+# evaluation end", each up to the moment the last process reached its end
+# (bench/phase_timer.cpp): start-up from <begin> to the start of the last
+# process to start, reading and set-up until the last process began its main
+# loop, evaluation until the last one ended its first round, end until <end>.
+# Each is a difference of two moments of the same run, and none can be
+# negative: the last process to reach a point reached the point before it no
+# earlier. Fails unless every process left one whole line.
+job_phases() {
+  awk -v processes="$2" -v begin="$3" -v end="$4" '
+    index($0, "Phases: process") {
+      $0 = substr($0, index($0, "Phases: process"))  # after what the reading wrote without a line end
+      rounds = $5
+      if ($6 != "selected" || $8 != "wall" || $(11 + rounds) != "processor" || NF != 13 + 2 * rounds) {
+        bad = 1; next
+      }
+      if ($9 > started) started = $9
+      if ($10 > looped) looped = $10
+      if ($11 > evaluated) evaluated = $11
+      if (!seen[$3]++) ++distinct
+    }
+    END {
+      for (p = 0; p < processes; ++p) if (seen[p] != 1) bad = 1
+      if (bad || distinct != processes) { print "job_phases: not one whole line from every process" > "/dev/stderr"; exit 1 }
+      printf "%.6f %.6f %.6f %.6f\n", started - begin, looped - started, evaluated - looped, end - evaluated
+    }' "$1"
+}
+
+# round_seconds <error stream of a run of vantrelphase> [wall]: the processor
+# seconds (with wall: the seconds) of reading and set-up (from the start of
+# the process to its main loop), then of each round of the main loop, one a line.
+round_seconds() {
+  awk -v clock="${2:-processor}" 'index($0, "Phases: process") {
+    $0 = substr($0, index($0, "Phases: process"))  # after what the reading wrote without a line end
+    rounds = $5
+    if (++lines > 1 || $(11 + rounds) != "processor" || NF != 13 + 2 * rounds) exit 1
+    for (k = 1; k <= NF; ++k) if ($k == clock) break
+    print $(k + 2) - $(k + 1)
+    for (j = k + 3; j <= k + 2 + rounds; ++j) print $j - $(j - 1)
+  }
+  END { if (lines != 1) { print "round_seconds: not one whole line of phases" > "/dev/stderr"; exit 1 } }' "$1"
+}
+
+# spread <file of numbers, one a line>: "min median max count".
+spread() {
+  sort -g "$1" | awk '{ v[NR] = $1 } END {
+    if (NR == 0) exit 1
+    m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "%s %s %s %d\n", v[1], m, v[NR], NR }'
 }

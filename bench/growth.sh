@@ -8,6 +8,7 @@
 #   GROWTH_MODES="h q"            a choice of the reading modes (default: h a q)
 #   GROWTH_REPEAT=1 bench/growth.sh   one run per figure instead of the fastest of three
 #   GROWTH_CHROMOSOMES=12 bench/growth.sh   the large set on 12 chromosomes, as many as the small one
+#   GROWTH_EVAL_RUNS=3 GROWTH_EVAL_SECONDS=1   the runs that time the evaluation in mode H (default 5, 2)
 #
 # Like for like: the large set has GROWTH_FACTOR times the chromosomes of the
 # small one (12 and 360), so its chromosomes are as long (about 1.3 Mb). With
@@ -22,9 +23,16 @@
 #
 # For every mode the script times a reading run of either size with vantrellite
 # (the predicate stopped at once by GOTO NO, so that only reading and set-up
-# remain), and in mode H the whole run too (evaluation = whole run - reading run,
-# neighbours within 1 Mb); vantrelcount, run once per set and side, counts the
-# partner searches. The runs are interleaved: round 1 of every run, then round 2
+# remain), and in mode H the whole run too (neighbours within 1 Mb);
+# vantrelcount, run once per set and side, counts the partner searches.
+# The evaluation in mode H is timed from inside the run, by vantrelphase (the
+# same objects, bench/phase_timer.cpp): its main loop (every reference gene
+# evaluated, the result blocks written) runs again and again in one process
+# until it has taken GROWTH_EVAL_SECONDS processor seconds, so that the 1x
+# evaluation, a few hundredths of a second, is timed over some 70 rounds
+# instead of as the difference of two runs. GROWTH_EVAL_RUNS such runs of
+# either size and side, in turn, all on the machine's last core (taskset);
+# the report gives the spread of the rounds and of the ratio. The runs are interleaved: round 1 of every run, then round 2
 # of all, keeping the fastest of each, so that a slow spell of the machine
 # touches all figures alike. Times are given in seconds and in processor
 # seconds, which waiting for a core on a shared machine does not lengthen.
@@ -37,6 +45,8 @@ genes="${GROWTH_GENES:-3000}"
 factor="${GROWTH_FACTOR:-30}"
 modes="${GROWTH_MODES:-h a q}"
 repeat="${GROWTH_REPEAT:-3}"
+eval_runs="${GROWTH_EVAL_RUNS:-5}"
+eval_seconds="${GROWTH_EVAL_SECONDS:-2}"
 chromosomes_big="${GROWTH_CHROMOSOMES:-$((12 * factor))}"
 species=10
 extra_hits=8
@@ -47,7 +57,7 @@ mkdir -p "$logs"
 
 bash "$root/scripts/install_packages.sh" time cmake g++ python3 libbenchmark-dev
 source "$root/bench/common.sh"
-for side in $revisions; do build_programs "$side" OFF vantrellite vantrelcount; done
+for side in $revisions; do build_programs "$side" OFF vantrellite vantrelcount vantrelphase; done
 
 # write_configs <folder>: growth_<mode>.ini and its reading run growth_<mode>_read.ini.
 write_configs() {
@@ -109,6 +119,22 @@ for ((round = 0; round < repeat; round++)); do
   done
 done
 if [[ " $modes " == *" h "* ]]; then
+  pin=""
+  command -v taskset >/dev/null && pin="taskset -c $(($(nproc) - 1))"
+  for ((run = 0; run < eval_runs; run++)); do
+    for side in $revisions; do
+      for set in 1x big; do
+        cd "${folder[$set]}"
+        log="$logs/${side}_h_${set}_phase_$run.log"
+        VANTREL_BENCH_SECONDS="$eval_seconds" $pin "${build_of[$side]}/bench/vantrelphase" -Q2 -G0 growth_h.ini \
+          growth_result_phase.txt >"$log" 2>"$log.err" || { echo "failed: vantrelphase (see $log.err)" >&2; exit 1; }
+        rm -f growth_result_phase.txt
+        # The rounds of the main loop, in processor seconds and in seconds.
+        round_seconds "$log.err" | tail -n +2 > "$logs/${side}_h_${set}_rounds_$run.txt"
+        round_seconds "$log.err" wall | tail -n +2 > "$logs/${side}_h_${set}_wall_$run.txt"
+      done
+    done
+  done
   for set in 1x big; do
     for side in $revisions; do
       cd "${folder[$set]}"
@@ -121,14 +147,15 @@ fi
 report="$out/growth.txt"
 : > "$report"
 say() { echo "$*" | tee -a "$report"; }
+declare -A eval_low=()
 # seconds <key>: the fastest seconds and, in brackets, the fewest processor seconds.
 seconds() { echo "$(fmt "${best_s[$1]}")s ($(fmt "${best_cpu[$1]}")s)"; }
 target=$(calc "$factor * 1.2")
 say "Growth: $species species, $genes and $big ancestral genes each (${factor}x), on 12 and $chromosomes_big" \
     "chromosomes; $(nproc) cores; load $(cut -d' ' -f1-3 /proc/loadavg); $(date -u)"
 say "Fastest of $repeat rounds (1x: thrice a round): seconds, and in brackets processor seconds (user and"
-say "system), which waiting for a core does not lengthen. Growth targets are read in seconds, the"
-say "comparison of before and now in processor seconds."
+say "system), which waiting for a core does not lengthen. Reading growth is read in seconds, the evaluation"
+say "and the comparison of before and now in processor seconds (the evaluation in seconds too)."
 for side in $revisions; do say "$side: $(revision_of "$side")"; done
 for mode in $modes; do
   upper=$(echo "$mode" | tr a-z A-Z)
@@ -143,22 +170,47 @@ for mode in $modes; do
         "$(fmt "$growth" 1)x ($(fmt "$(calc "${best_cpu[$large]} / ${best_cpu[$small]}")" 1)x)" \
         "(target <= $(fmt "$target" 0)x: $(verdict "$growth <= $target"))"
     if [ "$mode" = h ]; then
-      declare -A eval_s=() eval_cpu=()
+      say "$side: evaluation H (the main loop, in $eval_runs runs of either size, each of as many rounds as" \
+          "take ${eval_seconds} processor seconds, the first included): a round min / median / max"
+      declare -A eval_cpu=() eval_s=()
       for set in 1x big; do
-        read_key="${side}_h_${set}_read" whole_key="${side}_h_${set}_whole"
-        eval_s[$set]=$(calc "${best_s[$whole_key]} - ${best_s[$read_key]}")
-        eval_cpu[$set]=$(calc "${best_cpu[$whole_key]} - ${best_cpu[$read_key]}")
-        count="$logs/${side}_h_${set}_count.log"
-        evaluated=$(counted "$count" genes) searches=$(counted "$count" searches)
-        say "$side: h $set: whole run $(seconds "$whole_key"), evaluation $(fmt "${eval_s[$set]}")s" \
-            "($(fmt "${eval_cpu[$set]}")s); $searches partner searches, $(fmt "$(calc "$searches / $evaluated")" 0)" \
-            "a gene, $(fmt "$(calc "100 * $(counted "$count" hopeless) / $searches")" 1) % met no partner pair;" \
-            "processor time $(fmt "$(calc "${eval_cpu[$set]} * 1000 / $evaluated")" 3) ms a gene," \
-            "$(fmt "$(calc "${eval_cpu[$set]} * 1e9 / $searches")" 1) ns a search"
+        whole_key="${side}_h_${set}_whole"
+        cat "$logs/${side}_h_${set}"_rounds_*.txt > "$logs/${side}_h_${set}_rounds.txt"
+        cat "$logs/${side}_h_${set}"_wall_*.txt > "$logs/${side}_h_${set}_wall.txt"
+        read -r low median high count < <(spread "$logs/${side}_h_${set}_rounds.txt")
+        read -r _ wall_median _ _ < <(spread "$logs/${side}_h_${set}_wall.txt")
+        eval_cpu[$set]=$median eval_s[$set]=$wall_median eval_low[$set]=$low
+        count_log="$logs/${side}_h_${set}_count.log"
+        evaluated=$(counted "$count_log" genes) searches=$(counted "$count_log" searches)
+        say "$side: h $set: whole run $(seconds "$whole_key"); evaluation $(fmt "$low" 3) / $(fmt "$median" 3) /" \
+            "$(fmt "$high" 3)s in processor seconds ($count rounds; median in seconds $(fmt "$wall_median" 3)s);" \
+            "$searches partner searches, $(fmt "$(calc "$searches / $evaluated")" 0) a gene," \
+            "$(fmt "$(calc "100 * $(counted "$count_log" hopeless) / $searches")" 1) % met no partner pair;" \
+            "median $(fmt "$(calc "$median * 1000 / $evaluated")" 4) ms a gene, $(fmt "$(calc "$median * 1e9 / $searches")" 1) ns a search"
       done
-      growth=$(calc "${eval_s[big]} / ${eval_s[1x]}")
-      say "$side: evaluation H ${factor}x/1x: $(fmt "$growth" 1)x ($(fmt "$(calc "${eval_cpu[big]} / ${eval_cpu[1x]}")" 1)x)" \
-          "(target <= $(fmt "$target" 0)x: $(verdict "$growth <= $target"))"
+      # The ratio of the medians of every round, of the fastest rounds, of the
+      # first rounds alone, and run by run (the median round of the big set's
+      # run over that of the 1x run before it).
+      for ((run = 0; run < eval_runs; run++)); do
+        read -r _ big_median _ _ < <(spread "$logs/${side}_h_big_rounds_$run.txt")
+        read -r _ small_median _ _ < <(spread "$logs/${side}_h_1x_rounds_$run.txt")
+        calc "$big_median / $small_median"
+      done > "$logs/${side}_h_ratios.txt"
+      for set in 1x big; do
+        for ((run = 0; run < eval_runs; run++)); do head -1 "$logs/${side}_h_${set}_rounds_$run.txt"; done \
+          > "$logs/${side}_h_${set}_first.txt"
+      done
+      read -r ratio_low ratio_median ratio_high _ < <(spread "$logs/${side}_h_ratios.txt")
+      read -r _ first_big _ _ < <(spread "$logs/${side}_h_big_first.txt")
+      read -r _ first_small _ _ < <(spread "$logs/${side}_h_1x_first.txt")
+      growth=$(calc "${eval_cpu[big]} / ${eval_cpu[1x]}")
+      growth_s=$(calc "${eval_s[big]} / ${eval_s[1x]}")
+      say "$side: evaluation H ${factor}x/1x: $(fmt "$growth" 1)x in processor seconds (medians; in seconds" \
+          "$(fmt "$growth_s" 1)x), fastest rounds $(fmt "$(calc "${eval_low[big]} / ${eval_low[1x]}")" 1)x," \
+          "first rounds alone (medians) $(fmt "$(calc "$first_big / $first_small")" 1)x; run by run" \
+          "$(fmt "$ratio_low" 1) / $(fmt "$ratio_median" 1) / $(fmt "$ratio_high" 1)x (min / median / max)" \
+          "(target <= $(fmt "$target" 0)x: medians $(verdict "$growth <= $target"), in seconds" \
+          "$(verdict "$growth_s <= $target"), every run $(verdict "$ratio_high <= $target"))"
       kb=${best_max[${side}_h_big_whole]}
       ratio=$(calc "$kb * 1024 / ${bytes[h_big]}")
       say "$side: peak memory H ${factor}x (whole run): $((kb / 1024)) MiB = $(fmt "$ratio")x the input" \

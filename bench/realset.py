@@ -4,9 +4,10 @@
 One species, Ref, whose genome went through an old whole-genome duplication
 and lost most of the second copies since, then had its chromosomes cut and
 joined again, tandem copies and genes that moved on their own.  Its genes
-fall into families of many sizes: most stand alone, many have a few members
-(the duplicated pairs, short tandem arrays), and a long tail of large
-families with members all over the genome.  Every family with more than one
+fall into families of many sizes: many stand alone, most families have a few
+members (the duplicated pairs, short tandem arrays), and a long tail of large
+families with members all over the genome: with the defaults, 24 of more
+than 64 genes, the largest of about 695, as in the real set it stands for.  Every family with more than one
 member is one cluster of the cluster file.
 
   info/Ref.tsv     gene information, one protein per gene
@@ -33,15 +34,58 @@ def parse_args():
     return args
 
 
+# The large families of the real set: 24 of more than 64 genes, the largest
+# of 695, their sizes falling with rank k as 695 / k^0.722 (70 genes at rank
+# 24). As ancestral families they are those sizes over 1.345, what the
+# duplication and the tandem copies add to a family of that size here. Given
+# for the default 20,200 ancestral genes; another number scales them.
+LARGE_FAMILIES = 24
+LARGEST_FAMILY = 695
+LARGE_SLOPE = 0.722
+FAMILY_GROWTH = 1.345
+DEFAULT_GENES = 20200
+# Drawn families of more ancestral genes than this are left out: the large
+# families stand for them, and no other family grows past about 64 genes.
+LARGEST_DRAWN = 42
+# The genes the large families need beyond those of the families left out are
+# taken from one-gene families, 31 % of which would have become clusters of two
+# or more (both copies kept, tandem copies); so many pairs of one-gene families
+# are joined into families of two that the set keeps about as many clusters as
+# the real one (4,816).
+JOINED_PAIRS = 1000
+
+
 def family_sizes(rng, genes):
     """Ancestral family of every ancestral gene: sizes from a power law, most
-    families of one gene and a few of several hundred."""
+    families of one gene, and the large families of the real set."""
+    drawn = []
+    while sum(drawn) < genes:
+        drawn.append(min(int(rng.paretovariate(1.6)), 800))
+    scale = genes / DEFAULT_GENES
+    large = [max(1, round(scale * LARGEST_FAMILY / FAMILY_GROWTH * k ** -LARGE_SLOPE))
+             for k in range(1, LARGE_FAMILIES + 1)]
+    sizes = [size for size in drawn if size <= LARGEST_DRAWN]
+    # One-gene families leave, the last drawn first, until the genes fit.
+    excess = sum(large) + sum(sizes) - genes
+    for k in range(len(sizes) - 1, -1, -1):
+        if excess <= 0:
+            break
+        if sizes[k] == 1:
+            sizes[k] = 0
+            excess -= 1
+    sizes = [size for size in sizes if size > 0]
+    # Then neighbouring one-gene families are joined in pairs, the first drawn first.
+    pairs = round(scale * JOINED_PAIRS)
+    joined = []
+    for size in sizes:
+        if size == 1 and pairs > 0 and joined and joined[-1] == -1:
+            joined[-1] = 2
+            pairs -= 1
+        else:
+            joined.append(-1 if size == 1 else size)
     family_of = []
-    family = 0
-    while len(family_of) < genes:
-        size = min(int(rng.paretovariate(1.6)), 800)
+    for family, size in enumerate(large + [abs(size) for size in joined]):
         family_of.extend([family] * size)
-        family += 1
     family_of = family_of[:genes]
     rng.shuffle(family_of)
     return family_of
