@@ -74,19 +74,24 @@ std::filesystem::path file_place(const std::string& name) {
 
 // Whether writing the result file would write the input file: two existing
 // files by device and inode (hard links too), else by the place each path
-// leads to, so that a result file created there would be read as the input.
-bool would_write_input(const std::string& input, const std::string& result) {
+// leads to (result_place: that of the result file), so that a result file
+// created there would be read as the input.
+bool would_write_input(const std::string& input, const std::string& result,
+                       const std::filesystem::path& result_place) {
     std::error_code ignored;
     if (std::filesystem::equivalent(input, result, ignored)) return true;
     const std::filesystem::path place = file_place(input);
-    return !place.empty() && place == file_place(result);
+    return !place.empty() && place == result_place;
 }
 
 // The input file that the result file would overwrite, as the run names it,
 // or the empty text: the configuration, then every data file in the order of
 // reading, whether it exists or not.
 std::string input_under_result(const std::string& config_file_name, const std::string& result_file_name) {
-    auto under_result = [&](const std::string& input) { return would_write_input(input, result_file_name); };
+    const std::filesystem::path result_place = file_place(result_file_name);
+    auto under_result = [&](const std::string& input) {
+        return would_write_input(input, result_file_name, result_place);
+    };
     if (under_result(config_file_name)) return config_file_name;
     for (const DataFile& file : data_files()) {
         if (file.kind != DataFile::pairwise) {
